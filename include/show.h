@@ -1,0 +1,46 @@
+// show.h -- start-up, the 60 Hz clock, the main loop, the timeline and the keys.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+struct BITMAP;
+
+enum {
+  TICKS_PER_SECOND = 60,
+  WORLD_UPDATE_TICKS = 3,  // a world update needs this many ticks since the last
+  KEY_REPEAT_TICKS = 4,    // ticks between two camera steps of a held arrow key
+  CAMERA_PATH_SIZE = 200
+};
+
+// Indices of key_delay.
+enum { DELAY_LEFT = 0, DELAY_RIGHT = 1, DELAY_UP = 2, DELAY_DOWN = 3 };
+
+typedef struct WAYPOINT {
+  int32_t x;  // column that becomes scroll_x; -1 ends the path
+  int32_t y;  // row that becomes scroll_y
+} WAYPOINT;
+
+extern std::atomic<int32_t> tick_counter;  // ticks delivered by the timer, not yet processed
+extern int32_t show_tick;      // ticks processed since the clock was installed (60 a second)
+extern int16_t sim_ticks;      // ticks processed since the last world update
+extern int32_t key_delay[4];   // repeat delays in ticks: left, right, up, down
+extern int32_t scroll_x;       // camera: column of the top-left cell in view, 0..80
+extern int32_t scroll_y;       // camera: row of the top-left cell in view, 0..57
+extern BITMAP *buffer;         // 320 x 240 off-screen frame
+extern const WAYPOINT camera_path[CAMERA_PATH_SIZE];
+extern int32_t waypoint_index; // entry the camera last jumped to
+
+// Start-up.
+void init_system();
+void init_timer();
+void init_video();
+void timer_tick();
+void check_data_files();
+void start_show();
+
+// The main loop: one pass; returns 0 when Esc ends the show.
+int main_loop_pass();
+
+// Per tick and per pass.
+void run_timeline();
+void handle_keys();

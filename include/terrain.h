@@ -1,0 +1,69 @@
+// terrain.h -- the terrain grid, the tile set, the renderer and the terrain's own motion.
+#pragma once
+#include <cstdint>
+
+struct BITMAP;
+
+// Tile types with a role; every other type is only a picture.
+enum {
+  TYPE_SHADE_A = 2,  // sand that takes umbrella shade
+  TYPE_SHADE_B = 3,
+  TYPE_WATER_A = 4,  // water bobs and cannot be entered
+  TYPE_WATER_B = 5,
+  TYPE_SITE = 6      // construction site
+};
+
+// Marks left on cells by emitter actors.
+enum {
+  INFLUENCE_NONE = 0,
+  INFLUENCE_FIRE = 1,
+  INFLUENCE_SHADE = 2,
+  INFLUENCE_OFFICE = 3
+};
+
+enum {
+  CELL_SIZE = 16,        // pixels per cell side at height 0
+  VIEW_COLS = 20,        // cells across the 320-pixel picture
+  VIEW_ROWS = 15,        // cells down the 240-pixel picture
+  TILE_STRIDE = 15,      // pixels per tile in the tile-set strip
+  TILE_FACE = 14,        // pixels per side of a top face or wall image
+  TILESET_MIN_HEIGHT = 28,
+  TERRAIN_FILE_CELLS = 7200,
+  SITE_START_HEIGHT = 16,
+  SITE_TARGET_HEIGHT = 72
+};
+
+typedef struct MAP_CELL {
+  int16_t type;           // index into tiles
+  int16_t height;         // pixels the top face is lifted
+  int16_t low;            // lowest height of a bobbing cell
+  int16_t high;           // highest height of a bobbing cell
+  int16_t drift;          // +1 rising, -1 sinking (bobbing cells only)
+  int16_t influence;      // INFLUENCE_* mark left by the nearest emitter to write
+  int16_t target_height;  // height a rising site stops at; 0 when not rising
+} MAP_CELL;
+
+typedef struct TILE {
+  BITMAP *top;     // 14 x 14 top face
+  BITMAP *side;    // 14 x 14 wall below a raised face
+  int edge_color;  // outline and wall edges, in the display's pixel format
+} TILE;
+
+extern MAP_CELL **terrain;   // terrain[column][row], one block of rows per column
+extern int32_t map_cols;     // 100 once alloc_map has run
+extern int32_t map_rows;     // 72 once alloc_map has run
+extern TILE *tiles;          // one entry per tile type
+extern int16_t tile_count;   // entries in tiles
+
+// Loading (start-up only; bad files end the program with status 2).
+void load_tileset();
+void alloc_map();
+void load_map();
+
+// Drawing: the whole frame into buffer, the actors on top, then presented on screen.
+void draw_terrain();
+void blit_whole(BITMAP *src, BITMAP *dst, int x, int y);
+
+// Motion, once per world update: water bobs, sites rise.
+void animate_terrain();
+void build_office(int x0, int y0, int size);
