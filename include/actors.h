@@ -47,6 +47,17 @@ typedef struct ANIM {
   BITMAP *frames[ANIM_MAX_FRAMES];    // null at and beyond frame_count
 } ANIM;
 
+// One sprite set: the images of one kind in one state, in frame order.
+typedef struct SPRITE_SET {
+  int16_t kind;
+  int16_t state;
+  int16_t frame_count;
+  const char *files[ANIM_MAX_FRAMES];
+} SPRITE_SET;
+
+extern const SPRITE_SET sprite_sets[];  // the sets load_sprites fills, in load order
+extern const int sprite_set_count;
+
 extern ACTOR *actor_head;  // sentinel before the first actor
 extern ACTOR *actor_tail;  // sentinel after the last actor
 extern ANIM anims[KIND_COUNT][STATE_COUNT];

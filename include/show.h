@@ -36,7 +36,6 @@ void init_timer();
 void init_video();
 void timer_tick();
 void check_data_files();
-void start_show();
 
 // The main loop: one pass; returns 0 when Esc ends the show.
 int main_loop_pass();

@@ -1,0 +1,44 @@
+// main_loop.cpp -- one pass of the main loop: pending ticks, keys, then a world update and a frame.
+#include <allegro.h>
+
+#include <cstdio>
+
+#include "actors.h"
+#include "credits.h"
+#include "show.h"
+#include "terrain.h"
+
+static void process_tick()
+{
+  sim_ticks = (int16_t)(sim_ticks + 1);
+  for (int32_t &delay : key_delay)
+    if (delay != 0)
+      delay--;
+  tick_counter.fetch_sub(1);
+  show_tick++;
+  tick_credits();
+  printf("[EVENTTIMER %d]", show_tick);
+  run_timeline();
+}
+
+int main_loop_pass()
+{
+  if (key[KEY_ESC])
+    return 0;
+  // Ticks that arrive while these run are taken in this same pass.
+  while (tick_counter.load() != 0)
+    process_tick();
+  handle_keys();
+  if (credits_mode != 0) {
+    draw_credits();
+    return 1;
+  }
+  // Surplus ticks are dropped: a slow frame slows the world, never the clock.
+  if (sim_ticks > WORLD_UPDATE_TICKS - 1) {
+    animate_terrain();
+    update_actors();
+    sim_ticks = 0;
+  }
+  draw_terrain();
+  return 1;
+}

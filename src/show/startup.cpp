@@ -1,0 +1,72 @@
+// startup.cpp -- the clock and camera globals, library start-up, the 60 Hz clock and the graphics mode.
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "actors.h"
+#include "bad_input.h"
+#include "show.h"
+
+std::atomic<int32_t> tick_counter{0};
+int32_t show_tick;
+int16_t sim_ticks;
+int32_t key_delay[4];
+int32_t scroll_x;
+int32_t scroll_y;
+BITMAP *buffer;
+
+static const char *const terrain_files[] = {"tileset.bmp", "map.dat", "height.dat"};
+
+// Runs on Allegro's timer thread: nothing but the increment.
+void timer_tick()
+{
+  tick_counter.fetch_add(1);
+}
+
+void init_timer()
+{
+  install_int_ex(timer_tick, BPS_TO_TIMER(TICKS_PER_SECOND));
+  srand(time(NULL));
+}
+
+void init_video()
+{
+  set_color_depth(16);
+  if (set_gfx_mode(GFX_AUTODETECT, 320, 240, 0, 0) != 0) {
+    printf("Video Error: %s", allegro_error);
+    exit(1);
+  }
+}
+
+void init_system()
+{
+  allegro_init();
+  install_timer();
+  install_keyboard();
+  init_timer();
+  init_video();
+  load_sprites();
+}
+
+static void check_readable(const char *name)
+{
+  FILE *file = fopen(name, "rb");
+  if (file == NULL)
+    bad_input(name, "cannot be read: %s", strerror(errno));
+  fclose(file);
+}
+
+// A broken install should fail before a window opens: every picture and
+// terrain file must at least be there and readable. The music may be missing.
+void check_data_files()
+{
+  for (const char *name : terrain_files)
+    check_readable(name);
+  for (int set = 0; set < sprite_set_count; set++)
+    for (int frame = 0; frame < sprite_sets[set].frame_count; frame++)
+      check_readable(sprite_sets[set].files[frame]);
+}

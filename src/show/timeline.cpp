@@ -1,0 +1,64 @@
+// timeline.cpp -- the show's script: camera cuts, the two office blocks and the start of the credits.
+#include "credits.h"
+#include "show.h"
+#include "terrain.h"
+
+enum {
+  FIRST_CUT_TICK = 180,    // 3 s
+  CUT_PERIOD_TICKS = 240,  // a cut every 4 s
+  FIRST_OFFICE_TICK = 5100,
+  SECOND_OFFICE_TICK = 6000,
+  CREDITS_TICK = 21000,
+  SITE_SIZE = 3,
+  PATH_END = -1
+};
+
+int32_t waypoint_index;
+
+// Entries 0 to 14 are the path, entry 15 ends it; the rest are never reached.
+const WAYPOINT camera_path[CAMERA_PATH_SIZE] = {
+  {44, 41},  // 0: first shown after the wrap, at 59 s
+  {17, 20},  // 1: the first cut, at 3 s
+  {29, 48},  // 2
+  {55, 12},  // 3: the second office's site
+  {7, 13},   // 4: the first office's site
+  {44, 0},   // 5
+  {19, 22},  // 6
+  {5, 49},   // 7
+  {23, 52},  // 8
+  {6, 29},   // 9
+  {55, 49},  // 10
+  {2, 39},   // 11
+  {34, 16},  // 12
+  {47, 45},  // 13
+  {66, 25},  // 14
+  {PATH_END, PATH_END},
+};
+
+static void cut_to_next_waypoint()
+{
+  waypoint_index++;
+  if (camera_path[waypoint_index].x == PATH_END)
+    waypoint_index = 0;
+  scroll_x = camera_path[waypoint_index].x;
+  scroll_y = camera_path[waypoint_index].y;
+}
+
+// At most one action per tick; no event tick is also a cut tick.
+void run_timeline()
+{
+  if (show_tick == FIRST_OFFICE_TICK) {
+    build_office(17, 20, SITE_SIZE);
+    scroll_x = 7;
+    scroll_y = 13;
+  } else if (show_tick == SECOND_OFFICE_TICK) {
+    build_office(65, 19, SITE_SIZE);
+    scroll_x = 55;
+    scroll_y = 12;
+  } else if ((show_tick - FIRST_CUT_TICK) % CUT_PERIOD_TICKS == 0) {
+    cut_to_next_waypoint();
+  } else if (show_tick == CREDITS_TICK) {
+    credits_mode = 1;
+    set_credits_page(1);
+  }
+}

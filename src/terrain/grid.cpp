@@ -1,0 +1,132 @@
+// grid.cpp -- the terrain grid and the tile set, loaded from "tileset.bmp", "map.dat" and "height.dat".
+#include <allegro.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "bad_input.h"
+#include "terrain.h"
+
+MAP_CELL **terrain;
+int32_t map_cols;
+int32_t map_rows;
+TILE *tiles;
+int16_t tile_count;
+
+static const char TILESET_FILE[] = "tileset.bmp";
+static const char MAP_FILE[] = "map.dat";
+static const char HEIGHT_FILE[] = "height.dat";
+
+enum { BOBBING = -1 };  // height value of "-" (and of "/", whose code gives -1 anyway)
+
+void load_tileset()
+{
+  BITMAP *image = load_bitmap(TILESET_FILE, NULL);
+  if (image == NULL)
+    bad_input(TILESET_FILE, "not a loadable BMP image");
+  if (image->h < TILESET_MIN_HEIGHT)
+    bad_input(TILESET_FILE, "%d pixels high; a tile needs %d", image->h, (int)TILESET_MIN_HEIGHT);
+  int count = image->w / TILE_STRIDE;
+  if (count <= TYPE_SITE)
+    bad_input(TILESET_FILE, "holds %d tiles; construction sites need a tile for type %d", count,
+              (int)TYPE_SITE);
+  if (count > INT16_MAX)
+    bad_input(TILESET_FILE, "%d pixels wide; at most %d tiles are supported", image->w, INT16_MAX);
+  tile_count = (int16_t)count;
+  tiles = (TILE *)malloc(sizeof(TILE) * tile_count);
+  for (int i = 0; i < tile_count; i++) {
+    int left = TILE_STRIDE * i;
+    tiles[i].top = create_bitmap(TILE_FACE, TILE_FACE);
+    tiles[i].side = create_bitmap(TILE_FACE, TILE_FACE);
+    blit(image, tiles[i].top, left, 0, 0, 0, TILE_FACE, TILE_FACE);
+    blit(image, tiles[i].side, left, TILE_FACE, 0, 0, TILE_FACE, TILE_FACE);
+    tiles[i].edge_color = getpixel(image, left + TILE_FACE, 0);
+  }
+  destroy_bitmap(image);
+}
+
+void alloc_map()
+{
+  map_cols = 100;
+  map_rows = 72;
+  terrain = (MAP_CELL **)malloc(sizeof(MAP_CELL *) * map_cols);
+  for (int x = 0; x < map_cols; x++)
+    terrain[x] = (MAP_CELL *)calloc(map_rows, sizeof(MAP_CELL));
+}
+
+static FILE *open_terrain_file(const char *name)
+{
+  FILE *file = fopen(name, "r");
+  if (file == NULL)
+    bad_input(name, "cannot be read");
+  return file;
+}
+
+// A terrain character as the message shows it.
+static const char *describe(int c)
+{
+  static char text[16];
+  if (c == '\n')
+    return "a line break";
+  if (c == '\r')
+    return "a carriage return";
+  if (c > ' ' && c < 127)
+    snprintf(text, sizeof text, "'%c'", c);
+  else
+    snprintf(text, sizeof text, "byte 0x%02x", c & 0xff);
+  return text;
+}
+
+static int read_cell_char(FILE *file, const char *name, int index)
+{
+  int c = fgetc(file);
+  if (c == EOF)
+    bad_input(name, "ends after %d characters; %d are needed", index, (int)TERRAIN_FILE_CELLS);
+  return c;
+}
+
+static void set_bobbing(MAP_CELL *cell)
+{
+  int first = rand();
+  int second = rand();
+  int third = rand();
+  int fourth = rand();
+  cell->height = (int16_t)(8 + first % 4);
+  cell->high = (int16_t)(12 + second % 4);
+  cell->low = (int16_t)(8 - third % 4);
+  cell->drift = (fourth % 50 > 24) ? -1 : 1;
+}
+
+void load_map()
+{
+  FILE *map_file = open_terrain_file(MAP_FILE);
+  FILE *height_file = open_terrain_file(HEIGHT_FILE);
+  for (int y = 0; y < map_rows; y++) {
+    for (int x = 0; x < map_cols; x++) {
+      int index = y * map_cols + x;
+      int type_char = read_cell_char(map_file, MAP_FILE, index);
+      int height_char = read_cell_char(height_file, HEIGHT_FILE, index);
+      printf("%c", height_char);
+      MAP_CELL *cell = &terrain[x][y];
+      int type = (signed char)type_char - '0';
+      if (type < 0 || type >= tile_count)
+        bad_input(MAP_FILE, "column %d, row %d: %s is not a tile type (0 to %d)", x, y,
+                  describe(type_char), tile_count - 1);
+      cell->type = (int16_t)type;
+      int value = height_char == '-' ? BOBBING : (signed char)height_char - '0';
+      if (value == BOBBING) {
+        set_bobbing(cell);
+      } else {
+        int height = 4 * value + 8;
+        if (height < 0)
+          bad_input(HEIGHT_FILE, "column %d, row %d: %s gives a negative height", x, y,
+                    describe(height_char));
+        cell->height = (int16_t)height;
+      }
+      cell->influence = INFLUENCE_NONE;
+    }
+    printf("\n");
+  }
+  fclose(map_file);
+  fclose(height_file);
+}
