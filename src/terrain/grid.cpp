@@ -27,9 +27,6 @@ void load_tileset()
   if (image->h < TILESET_MIN_HEIGHT)
     bad_input(TILESET_FILE, "%d pixels high; a tile needs %d", image->h, (int)TILESET_MIN_HEIGHT);
   int count = image->w / TILE_STRIDE;
-  if (count <= TYPE_SITE)
-    bad_input(TILESET_FILE, "holds %d tiles; construction sites need a tile for type %d", count,
-              (int)TYPE_SITE);
   if (count > INT16_MAX)
     bad_input(TILESET_FILE, "%d pixels wide; at most %d tiles are supported", image->w, INT16_MAX);
   tile_count = (int16_t)count;
@@ -99,6 +96,10 @@ static void set_bobbing(MAP_CELL *cell)
 
 void load_map()
 {
+  // Sites are built during the show, so their tile must be there from the start.
+  if (tile_count <= TYPE_SITE)
+    bad_input(TILESET_FILE, "holds %d tiles; construction sites need a tile for type %d",
+              (int)tile_count, (int)TYPE_SITE);
   FILE *map_file = open_terrain_file(MAP_FILE);
   FILE *height_file = open_terrain_file(HEIGHT_FILE);
   for (int y = 0; y < map_rows; y++) {

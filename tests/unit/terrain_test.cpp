@@ -1,0 +1,204 @@
+// terrain_test.cpp -- the terrain loaders, the tile cutting, the cell renderer and bad terrain input.
+#include <allegro.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "fixture.h"
+#include "show.h"
+#include "terrain.h"
+
+// ---- loading ----
+
+static std::string terrain_with(char fill, std::vector<std::pair<int, char>> cells)
+{
+  std::string text = uniform_terrain(fill);
+  for (auto &c : cells)
+    text[c.first] = c.second;
+  return text;
+}
+
+TEST(LoadMap, ConvertsHeightCharactersAndEchoesTheFile)
+{
+  DataDir data;
+  reset_world();
+  load_tileset();
+  // Column 3 of row 0, columns 1 and 2 of row 1, column 99 of row 71.
+  std::string heights = terrain_with('4', {{3, '0'}, {101, '9'}, {102, '.'}, {7199, '0'}});
+  data.write("height.dat", heights);
+  data.write("map.dat", terrain_with('1', {{5, '9'}, {100, '6'}}));
+
+  std::string echo = trace_of([] { load_map(); });
+
+  std::string expected;
+  for (int row = 0; row < 72; row++)
+    expected += heights.substr(row * 100, 100) + "\n";
+  EXPECT_EQ(echo, expected);
+  struct { int x, y, type, height; } cases[] = {
+    {3, 0, 1, 8},    // "0" is 8, not 0
+    {1, 1, 1, 44},   // "9" is 44
+    {2, 1, 1, 0},    // "." is 4 * -2 + 8
+    {0, 0, 1, 24},   // "4"
+    {99, 71, 1, 8},  // the last character of the file
+    {5, 0, 9, 24},   // type from "map.dat"
+    {0, 1, 6, 24},   // a site read from the file does not rise
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "cell " << c.x << "," << c.y);
+    EXPECT_EQ(cell(c.x, c.y).type, c.type);
+    EXPECT_EQ(cell(c.x, c.y).height, c.height);
+    EXPECT_EQ(cell(c.x, c.y).low, 0);
+    EXPECT_EQ(cell(c.x, c.y).high, 0);
+    EXPECT_EQ(cell(c.x, c.y).drift, 0);
+    EXPECT_EQ(cell(c.x, c.y).target_height, 0);
+    EXPECT_EQ(cell(c.x, c.y).influence, 0);
+  }
+}
+
+TEST(LoadMap, DashAndSlashMakeBobbingCellsFromFourDrawsInOrder)
+{
+  DataDir data;
+  reset_world();
+  load_tileset();
+  data.write("map.dat", terrain_with('4', {{0, '0'}}));
+  data.write("height.dat", terrain_with('2', {{0, '-'}, {1, '/'}}));
+
+  for (unsigned seed : {1u, 7u, 2024u}) {
+    SCOPED_TRACE(seed);
+    srand(seed);
+    int draws[9];
+    for (int &d : draws)
+      d = rand();
+    srand(seed);
+    trace_of([] { load_map(); });
+    for (int c = 0; c < 2; c++) {
+      const int *r = draws + 4 * c;
+      EXPECT_EQ(cell(c, 0).height, 8 + r[0] % 4);
+      EXPECT_EQ(cell(c, 0).high, 12 + r[1] % 4);
+      EXPECT_EQ(cell(c, 0).low, 8 - r[2] % 4);
+      EXPECT_EQ(cell(c, 0).drift, r[3] % 50 > 24 ? -1 : 1);
+      EXPECT_LE(cell(c, 0).low, cell(c, 0).height);
+      EXPECT_LT(cell(c, 0).height, cell(c, 0).high);
+    }
+    // A "-" under land still draws a height and keeps it: only water bobs.
+    EXPECT_EQ(cell(0, 0).type, 0);
+    EXPECT_EQ(cell(2, 0).height, 16);
+    EXPECT_EQ(rand(), draws[8]) << "exactly four draws per bobbing cell";
+  }
+}
+
+TEST(LoadTileset, CutsFifteenPixelTilesAndDropsTheLeftoverColumns)
+{
+  DataDir data;
+  reset_world();
+  data.write_tileset(104, 30);
+  load_tileset();
+  ASSERT_EQ(tile_count, 6);
+  for (int i = 0; i < 6; i++) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(tiles[i].top->w, 14);
+    ASSERT_EQ(tiles[i].side->h, 14);
+    EXPECT_EQ(getpixel(tiles[i].top, 0, 0), tile_face_color(i));
+    EXPECT_EQ(getpixel(tiles[i].top, 13, 13), tile_face_color(i));
+    EXPECT_EQ(getpixel(tiles[i].side, 0, 0), tile_wall_color(i, 0));
+    EXPECT_EQ(getpixel(tiles[i].side, 13, 13), tile_wall_color(i, 13));
+    EXPECT_EQ(tiles[i].edge_color, tile_edge_color(i));
+  }
+}
+
+// ---- the renderer ----
+
+struct CellRows {
+  int h;
+  int outline_top;                // relative to Y, the top row of the cell's place
+  std::vector<int> whole_starts;  // rows where whole wall copies start
+  int partial_rows;               // rows of the wall image shown at the bottom
+};
+
+// The cell under test stands in column 5, row 10 of a view of flat cells of type 1.
+static const int CX = 5, CY = 10, X = 16 * CX, Y = 16 * CY;
+
+static void draw_single_cell(int h)
+{
+  reset_world();
+  for (int x = 0; x < map_cols; x++)
+    for (int y = 0; y < map_rows; y++)
+      cell(x, y) = MAP_CELL{1, 0, 0, 0, 0, 0, 0};
+  cell(CX, CY).type = 2;
+  cell(CX, CY).height = (int16_t)h;
+  draw_terrain();
+}
+
+TEST(DrawTerrain, LiftsTheFaceAndStacksTheWallByHeight)
+{
+  const CellRows table[] = {
+    {0, 0, {}, 0},
+    {8, -8, {}, 8},
+    {13, -13, {}, 13},
+    {14, -14, {2}, 0},
+    {16, -16, {0}, 2},
+    {44, -44, {-28, -14, 0}, 2},
+    {72, -72, {-56, -42, -28, -14, 0}, 2},
+  };
+  for (const CellRows &c : table) {
+    SCOPED_TRACE(testing::Message() << "height " << c.h);
+    draw_single_cell(c.h);
+    int top = Y + c.outline_top;
+    std::vector<int> inside(Y + 16, -1), edge(Y + 16, -1);  // expected colour by row, -1 unchecked
+    inside[top] = inside[top + 15] = tile_edge_color(2);
+    for (int row = top + 1; row <= top + 14; row++)
+      inside[row] = tile_face_color(2);
+    for (int row = top; row <= Y + 15; row++)
+      edge[row] = tile_edge_color(2);
+    for (int start : c.whole_starts)
+      for (int k = 0; k < 14; k++)
+        inside[Y + start + k] = tile_wall_color(2, k);
+    for (int k = 0; k < c.partial_rows; k++)
+      inside[Y + 16 - c.partial_rows + k] = tile_wall_color(2, k);
+    for (int row = top; row <= Y + 15; row++) {
+      SCOPED_TRACE(testing::Message() << "row Y" << row - Y);
+      ASSERT_NE(inside[row], -1) << "every row of the cell's column is painted";
+      EXPECT_EQ(getpixel(buffer, X + 7, row), inside[row]);
+      EXPECT_EQ(getpixel(buffer, X, row), edge[row]);
+      EXPECT_EQ(getpixel(buffer, X + 15, row), edge[row]);
+    }
+    // Beside it: the flat neighbours, untouched.
+    EXPECT_EQ(getpixel(buffer, X - 8, Y - 8), tile_face_color(1));
+    EXPECT_EQ(getpixel(buffer, X + 16 + 7, Y + 7), tile_face_color(1));
+    // The row below starts on Y + 16 and paints over the last edge-line row.
+    EXPECT_EQ(getpixel(buffer, X, Y + 16), tile_edge_color(1));
+    // The frame reaches the screen whole.
+    for (int row = 0; row < 240; row += 7)
+      ASSERT_EQ(getpixel(screen, X + 7, row), getpixel(buffer, X + 7, row));
+  }
+}
+
+TEST(DrawTerrain, RepaintsTheWholePictureFromTheCameraCell)
+{
+  reset_world();
+  for (int x = 0; x < map_cols; x++)
+    for (int y = 0; y < map_rows; y++)
+      cell(x, y) = MAP_CELL{(int16_t)((x + y) % 10), 0, 0, 0, 0, 0, 0};
+  clear_to_color(buffer, makecol(1, 2, 3));
+  scroll_x = 80;
+  scroll_y = 57;
+  draw_terrain();
+  // Every cell in view paints its own 16 x 16 place: no pixel of the old frame survives.
+  for (int y = 0; y < 240; y++)
+    for (int x = 0; x < 320; x++)
+      ASSERT_NE(getpixel(screen, x, y), makecol(1, 2, 3)) << x << "," << y;
+  // The top-left cell of the view is the camera cell (80, 57), of type 7.
+  EXPECT_EQ(getpixel(screen, 5, 5), tile_face_color((80 + 57) % 10));
+  EXPECT_EQ(getpixel(screen, 319 - 5, 239 - 5), tile_face_color((99 + 71) % 10));
+}
+
+TEST(DrawTerrain, RaisedCellsOfTheTopRowAreCutAtThePictureEdge)
+{
+  reset_world();
+  cell(0, 0).height = 44;
+  cell(0, 15).height = 44;  // the row below the view is never drawn
+  draw_terrain();
+  // Its face is above the picture; the third whole wall copy starts on row 0.
+  EXPECT_EQ(getpixel(screen, 7, 0), tile_wall_color(0, 0));
+  EXPECT_EQ(getpixel(screen, 7, 239), tile_wall_color(0, 7)) << "the last row in view ends the picture";
+}
