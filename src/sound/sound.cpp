@@ -1,0 +1,123 @@
+// sound.cpp -- the show's music: one file streamed by SDL2_mixer on SDL's own audio thread.
+#include "sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+// The show opens one stream and keeps no handle; this is that stream.
+struct FSOUND_STREAM {
+    Mix_Music *music;
+};
+
+namespace {
+
+bool g_audio_open = false;   // Mix_OpenAudio succeeded
+bool g_init_failed = false;  // FSOUND_Init already said why there is no music
+bool g_warned = false;       // the one warning line has been written
+FSOUND_STREAM g_stream = {nullptr};
+
+// The show's standard output is its trace, so every word from here goes to
+// standard error, and at most one line in the whole run.
+void warn(const char *what, const char *why)
+{
+    if (g_warned)
+        return;
+    g_warned = true;
+    std::fprintf(stderr, "island: no music: %s: %s\n", what, why && *why ? why : "unknown error");
+    std::fflush(stderr);
+}
+
+// The show leaves by exit() or a return from main. Stopping the audio thread
+// here, before the C++ runtime tears down, keeps that thread from running
+// into freed state; closing joins a thread that never waits on us, so it
+// cannot deadlock.
+void close_at_exit()
+{
+    if (!g_audio_open)
+        return;
+    g_audio_open = false;
+    Mix_HaltMusic();
+    if (g_stream.music) {
+        Mix_FreeMusic(g_stream.music);
+        g_stream.music = nullptr;
+    }
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace
+
+signed char FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned int flags)
+{
+    (void)maxsoftwarechannels;  // only one stream ever plays
+    (void)flags;
+    if (g_audio_open)
+        return 1;
+
+    // Allegro owns the window, the keyboard and the signals: audio only, and
+    // no SDL handlers for SIGINT/SIGTERM.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        g_init_failed = true;
+        warn("sound system", SDL_GetError());
+        return 0;
+    }
+    // The decoders load on demand too; asking now only saves a stall at Open.
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(mixrate > 0 ? mixrate : 44100, AUDIO_S16SYS, 2, 2048) != 0) {
+        g_init_failed = true;
+        warn("sound device", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    g_audio_open = true;
+    std::atexit(close_at_exit);
+    return 1;
+}
+
+FSOUND_STREAM *FSOUND_Stream_Open(const char *name, unsigned int mode, int offset, int length)
+{
+    // Mode, offset and length: the show always asks for the whole file in 2D.
+    (void)mode;
+    (void)offset;
+    (void)length;
+    if (!g_audio_open) {
+        if (!g_init_failed)
+            warn(name ? name : "(null)", "sound system not started");
+        return nullptr;
+    }
+    if (!name) {
+        warn("(null)", "no file name");
+        return nullptr;
+    }
+    if (g_stream.music) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(g_stream.music);
+        g_stream.music = nullptr;
+    }
+    // Mix_LoadMUS decodes as it plays, so the file streams from disk.
+    g_stream.music = Mix_LoadMUS(name);
+    if (!g_stream.music) {
+        warn(name, Mix_GetError());
+        return nullptr;
+    }
+    return &g_stream;
+}
+
+int FSOUND_Stream_Play(int channel, FSOUND_STREAM *stream)
+{
+    (void)channel;
+    if (!stream || !stream->music || !g_audio_open)
+        return -1;
+    // Once, from the beginning; the mixer thread carries it from here.
+    if (Mix_PlayMusic(stream->music, 0) != 0) {
+        warn("play", Mix_GetError());
+        return -1;
+    }
+    return 0;
+}
