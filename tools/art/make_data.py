@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the show's data files from the editable sources in assets/.
 
-    python3 tools/art/make_data.py [--out DIR]
+    python3 tools/art/make_data.py [--out DIR] [--assets DIR]
 
 Sources:
   assets/terrain/map.txt, height.txt  72 lines of 100 characters each
@@ -149,9 +149,9 @@ def bmp24(pixels):
     return header + info + bytes(body)
 
 
-def build_tileset(palette):
+def build_tileset(palette, assets):
     """Sections '[N name] edge=C' with 28 rows of 14: the top face, then the wall."""
-    path = os.path.join(ASSETS, "tiles", "tileset.txt")
+    path = os.path.join(assets, "tiles", "tileset.txt")
     tiles = {}
     for section in read_sections(path):
         try:
@@ -185,8 +185,8 @@ def build_tileset(palette):
     return strip
 
 
-def build_sprites(palette):
-    folder = os.path.join(ASSETS, "sprites")
+def build_sprites(palette, assets):
+    folder = os.path.join(assets, "sprites")
     sprites = {}
     for name in sorted(os.listdir(folder)):
         if not name.endswith(".txt"):
@@ -208,15 +208,15 @@ def build_sprites(palette):
     return sprites
 
 
-def load_sources():
+def load_sources(assets=ASSETS):
     """Everything make_data writes, as Python values (also used by the preview)."""
-    palette = read_palette(os.path.join(ASSETS, "palette.txt"))
-    tileset = build_tileset(palette)
+    palette = read_palette(os.path.join(assets, "palette.txt"))
+    tileset = build_tileset(palette, assets)
     tile_count = len(tileset[0]) // TILE_STRIDE
     types = "".join(str(d) for d in range(min(tile_count, 10)))
-    map_lines = read_grid(os.path.join(ASSETS, "terrain", "map.txt"), types)
-    height_lines = read_grid(os.path.join(ASSETS, "terrain", "height.txt"), "0123456789-")
-    sprites = build_sprites(palette)
+    map_lines = read_grid(os.path.join(assets, "terrain", "map.txt"), types)
+    height_lines = read_grid(os.path.join(assets, "terrain", "height.txt"), "0123456789-")
+    sprites = build_sprites(palette, assets)
     return {
         "map": map_lines,
         "height": height_lines,
@@ -240,9 +240,10 @@ def outputs(sources):
 def main(argv):
     parser = argparse.ArgumentParser(description="Write the show's data files from assets/.")
     parser.add_argument("--out", default=os.path.join(ROOT, "data"), help="output folder (default: data/)")
+    parser.add_argument("--assets", default=ASSETS, help="source folder (default: assets/)")
     args = parser.parse_args(argv)
     try:
-        files = outputs(load_sources())
+        files = outputs(load_sources(args.assets))
     except (SourceError, OSError) as err:
         print("make_data: %s" % err, file=sys.stderr)
         return 1
