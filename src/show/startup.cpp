@@ -44,7 +44,13 @@ void init_video()
 
 void init_system()
 {
-  allegro_init();
+  // Without a display no system driver starts, and installing the timer or the
+  // keyboard would then crash. Come up bare instead: setting the graphics mode
+  // fails there and reports it the usual way, with status 1.
+  if (allegro_init() != 0) {
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    init_video();
+  }
   install_timer();
   install_keyboard();
   init_timer();

@@ -1,0 +1,93 @@
+# lib.sh -- shared steps of the end-to-end tests: a private Xvfb, the program in the
+# background, screenshots of its picture, and checks that fail the test with a message.
+# Sourced by the test scripts; every script ends with the Xvfb it started.
+
+set -u
+WORK=$(mktemp -d /tmp/island-e2e-XXXXXX)
+XVFB_PID=""
+ISLAND_PID=""
+
+cleanup() {
+  [ -n "$ISLAND_PID" ] && kill "$ISLAND_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Starts an Xvfb of our own on a free display and points DISPLAY at it.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$WORK/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$WORK/display")"
+}
+
+# Runs the program from a data folder in the background; its output goes to $WORK.
+start_island() {  # ISLAND DATA_DIR
+  (cd "$2" && exec "$1" >"$WORK/stdout" 2>"$WORK/stderr") &
+  ISLAND_PID=$!
+}
+
+# Waits for the program to end by itself; sets STATUS, fails after $2 seconds.
+wait_island() {  # TIMEOUT
+  for _ in $(seq $(( $1 * 10 ))); do
+    if ! kill -0 "$ISLAND_PID" 2>/dev/null; then
+      wait "$ISLAND_PID"
+      STATUS=$?
+      ISLAND_PID=""
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the program did not end within $1 s"
+}
+
+# Waits until the program's picture is on the display.
+wait_window() {
+  for _ in $(seq 100); do
+    xwininfo -root -tree 2>/dev/null | grep -q ' 320x240+' && return 0
+    sleep 0.1
+  done
+  fail "no 320 x 240 picture appeared"
+}
+
+# Holds a key for a while: the program polls held keys, so a tap as short as
+# xdotool's own can fall between two passes and go unseen.
+hold_key() {  # KEY SECONDS
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}
+
+# Saves the program's 320 x 240 picture as a PNG.
+screenshot() {  # OUT.png
+  local at
+  at=$(xwininfo -root -tree | grep -o ' 320x240+[0-9]*+[0-9]*  +[0-9]*+[0-9]*' | head -n 1 | awk '{print $2}')
+  [ -n "$at" ] || fail "no 320 x 240 picture to capture"
+  local x=${at#+}; x=${x%%+*}
+  local y=${at##*+}
+  xwd -root -silent | convert xwd:- -crop "320x240+$x+$y" +repage "$1"
+}
+
+# The reference view whose picture best matches a screenshot: prints "COLUMN ROW SHARE".
+best_view() {  # SHOT COLUMN,ROW ...
+  local shot=$1; shift
+  local refs=()
+  for view in "$@"; do
+    local ref="$WORK/view-${view/,/-}.bmp"
+    [ -f "$ref" ] || (cd "$DATA" && "$RENDER_VIEW" "$ref" "${view%,*}" "${view#*,}") || fail "cannot render $view"
+    refs+=("$ref")
+  done
+  python3 "$HERE/match_view.py" "$shot" "${refs[@]}" | head -n 1 |
+    sed -E 's#.*/view-([0-9]+)-([0-9]+)\.bmp#\1 \2#'
+}
