@@ -4,8 +4,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
 // The show opens one stream and keeps no handle; this is that stream.
 struct FSOUND_STREAM {
@@ -28,6 +31,30 @@ void warn(const char *what, const char *why)
     g_warned = true;
     std::fprintf(stderr, "island: no music: %s: %s\n", what, why && *why ? why : "unknown error");
     std::fflush(stderr);
+}
+
+// SDL_mixer picks the MP3 decoder by a ".mp3" name whatever the bytes are, and
+// that decoder chatters on standard error about what it cannot read. A real
+// MP3 opens with an ID3 tag or a frame sync; anything else gets our one line.
+bool usable(const char *name, const char **why)
+{
+    FILE *f = std::fopen(name, "rb");
+    if (!f) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    unsigned char b[3] = {0, 0, 0};
+    size_t n = std::fread(b, 1, 3, f);
+    std::fclose(f);
+    size_t len = std::strlen(name);
+    if (len < 4 || strcasecmp(name + len - 4, ".mp3") != 0)
+        return true;  // other kinds: SDL_mixer knows them by their bytes
+    bool id3 = n == 3 && std::memcmp(b, "ID3", 3) == 0;
+    bool sync = n >= 2 && b[0] == 0xff && (b[1] & 0xe0) == 0xe0 && (b[1] & 0x06) != 0;
+    if (id3 || sync)
+        return true;
+    *why = n == 0 ? "empty file" : "not an MP3 file";
+    return false;
 }
 
 // The show leaves by exit() or a return from main. Stopping the audio thread
@@ -99,6 +126,11 @@ FSOUND_STREAM *FSOUND_Stream_Open(const char *name, unsigned int mode, int offse
         Mix_HaltMusic();
         Mix_FreeMusic(g_stream.music);
         g_stream.music = nullptr;
+    }
+    const char *why = nullptr;
+    if (!usable(name, &why)) {
+        warn(name, why);
+        return nullptr;
     }
     // Mix_LoadMUS decodes as it plays, so the file streams from disk.
     g_stream.music = Mix_LoadMUS(name);

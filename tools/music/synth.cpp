@@ -105,8 +105,15 @@ const VoiceMix MIX[V_COUNT] = {
     /* swell    */ {0.07, 0.00, 0.30, 0.00, 0.03},
 };
 
+}  // namespace
+
+size_t note_frames(const Note &n)
+{
+    return (size_t)std::ceil((n.length + MIX[n.voice].tail) * SR);
+}
+
 // One note as a mono signal; `out` has room for the note and its tail.
-void voice(const Note &n, std::vector<float> &out, uint32_t seed)
+void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
 {
     const size_t len = out.size();
     const double L = n.length;
@@ -252,6 +259,8 @@ void voice(const Note &n, std::vector<float> &out, uint32_t seed)
     }
 }
 
+namespace {
+
 // A small room: parallel damped combs into two all-passes, per channel.
 struct Comb {
     std::vector<float> buf;
@@ -321,10 +330,10 @@ Stereo render(const std::vector<Note> &notes, const MixOptions &opt)
         const size_t first = (size_t)std::llround(n.start * SR);
         if (first >= total)
             continue;
-        size_t len = (size_t)std::ceil((n.length + m.tail) * SR);
-        len = std::min(len, total - first);
+        size_t len = note_frames(n);
         buf.assign(len, 0.f);
-        voice(n, buf, seed * 2654435761u + (uint32_t)k * 40503u);
+        render_note(n, buf, seed * 2654435761u + (uint32_t)k * 40503u);
+        len = std::min(len, total - first);
         const double g = m.gain * n.velocity;
         const double pl = std::cos((m.pan + 1) * PI / 4), pr = std::sin((m.pan + 1) * PI / 4);
         for (size_t i = 0; i < len; i++) {

@@ -21,6 +21,11 @@ struct MixOptions {
     uint32_t seed = 1;         // noise voices
 };
 
+// One note alone, dry, into `out`, which must already hold the note's written
+// length plus its voice's tail (note_frames). `seed` feeds the noise voices.
+size_t note_frames(const Note &n);
+void render_note(const Note &n, std::vector<float> &out, uint32_t seed);
+
 // Renders every note, adds the room and the echo, then levels the whole to
 // the asked peak. The same notes and options give the same samples.
 Stereo render(const std::vector<Note> &notes, const MixOptions &opt);
