@@ -21,6 +21,7 @@ typedef struct WAYPOINT {
 } WAYPOINT;
 
 extern std::atomic<int32_t> tick_counter;  // ticks delivered by the timer, not yet processed
+extern std::atomic<int32_t> close_requested;  // 1 once the window's close button was clicked
 extern int32_t show_tick;      // ticks processed since the clock was installed (60 a second)
 extern int16_t sim_ticks;      // ticks processed since the last world update
 extern int32_t key_delay[4];   // repeat delays in ticks: left, right, up, down

@@ -23,7 +23,8 @@ static void process_tick()
 
 int main_loop_pass()
 {
-  if (key[KEY_ESC])
+  // Closing the window ends the show like Esc, at the same point of the pass.
+  if (key[KEY_ESC] || close_requested.load())
     return 0;
   // Ticks that arrive while these run are taken in this same pass.
   while (tick_counter.load() != 0)

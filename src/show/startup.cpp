@@ -12,6 +12,7 @@
 #include "show.h"
 
 std::atomic<int32_t> tick_counter{0};
+std::atomic<int32_t> close_requested{0};
 int32_t show_tick;
 int16_t sim_ticks;
 int32_t key_delay[4];
@@ -25,6 +26,12 @@ static const char *const terrain_files[] = {"tileset.bmp", "map.dat", "height.da
 void timer_tick()
 {
   tick_counter.fetch_add(1);
+}
+
+// Runs on the library's thread; the main loop ends the show as it does for Esc.
+static void close_button()
+{
+  close_requested.store(1);
 }
 
 void init_timer()
@@ -53,6 +60,7 @@ void init_system()
   }
   install_timer();
   install_keyboard();
+  set_close_button_callback(close_button);
   init_timer();
   init_video();
   load_sprites();

@@ -73,6 +73,7 @@ void reset_world()
   clear_keybuf();
   memset((void *)key, 0, KEY_MAX);
   tick_counter = 0;
+  close_requested = 0;
   show_tick = 0;
   sim_ticks = 0;
   memset(key_delay, 0, sizeof key_delay);

@@ -116,6 +116,15 @@ TEST(MainLoop, EscEndsThePassBeforeItsTicksInEitherMode)
   }
 }
 
+TEST(MainLoop, ClosingTheWindowEndsTheShowLikeEsc)
+{
+  start_show_world();
+  close_requested = 1;
+  tick_counter = 2;
+  EXPECT_EQ(trace_of([] { EXPECT_EQ(main_loop_pass(), 0); }), "");
+  EXPECT_EQ(show_tick, 0);
+}
+
 TEST(MainLoop, CreditsModeStopsTheWorldButNotTheClock)
 {
   start_show_world();
