@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# e2e_music_test.sh -- the real program under a private Xvfb: its music as captured by SDL's
+# disk driver starts like the decoded track, and without music the show runs on with one warning.
+# Usage: e2e_music_test.sh ISLAND SOUND_MATCH DATA_DIR
+set -u
+ISLAND=$1 MATCH=$2 DATA=$3
+WORK=$(mktemp -d /tmp/island-music-XXXXXX)
+XVFB_PID=""
+RUN_PID=""
+
+cleanup() {
+  [ -n "$RUN_PID" ] && kill "$RUN_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$WORK/display")"
+
+# Runs the show from a folder for a while, ends it with Esc, and sets STATUS.
+show() {  # NAME DIR SECONDS [VAR=VALUE...]
+  local name=$1 dir=$2 secs=$3
+  shift 3
+  (cd "$dir" && exec env -u SDL_AUDIODRIVER -u SDL_DISKAUDIOFILE "$@" "$ISLAND" \
+      >"$WORK/$name.out" 2>"$WORK/$name.err") &
+  RUN_PID=$!
+  sleep "$secs"
+  kill -0 "$RUN_PID" 2>/dev/null || fail "$name: the show ended early: $(head -c 300 "$WORK/$name.err")"
+  xdotool key Escape
+  for _ in $(seq 100); do kill -0 "$RUN_PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$RUN_PID" 2>/dev/null && fail "$name: Esc did not end the show within 10 s"
+  wait "$RUN_PID"
+  STATUS=$?
+  RUN_PID=""
+  [ "$STATUS" -eq 0 ] || fail "$name: the show ended with status $STATUS"
+}
+
+# The trace opens with the height file echoed as 72 rows of 100, then the first tick.
+trace_ok() {  # NAME
+  python3 - "$WORK/$1.out" "$DATA/height.dat" <<'PY' || fail "$1: the trace does not start as it should"
+import sys
+trace = open(sys.argv[1], encoding="latin-1").read()
+heights = open(sys.argv[2], encoding="latin-1").read()
+echo = "".join(heights[r * 100:(r + 1) * 100] + "\n" for r in range(72))
+assert trace.startswith(echo), "height echo"
+assert trace[len(echo):].startswith("[EVENTTIMER 1]"), "first tick"
+PY
+}
+
+# 1. With a sound device: the music is there and is the track from its start.
+show music "$DATA" 4 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/capture.raw"
+grep -q '^island:' "$WORK/music.err" && fail "music: a warning with a working device: $(cat "$WORK/music.err")"
+trace_ok music
+lame --quiet --decode "$DATA/animation.mp3" "$WORK/track.wav" || fail "cannot decode the track"
+"$MATCH" "$WORK/capture.raw" "$WORK/track.wav" 1.5 >"$WORK/match.txt" ||
+  fail "the captured sound is not the start of the track: $(cat "$WORK/match.txt")"
+echo "music: $(cat "$WORK/match.txt")"
+
+# 2. No sound device, and 3. no music file: the show runs on, one line on stderr.
+mkdir "$WORK/nomusic"
+for f in "$DATA"/*; do [ "$(basename "$f")" = animation.mp3 ] || cp "$f" "$WORK/nomusic/"; done
+show nodevice "$DATA" 2 SDL_AUDIODRIVER=no-such-driver
+show nofile "$WORK/nomusic" 2 SDL_AUDIODRIVER=dummy
+for name in nodevice nofile; do
+  [ "$(wc -l <"$WORK/$name.err")" -eq 1 ] && grep -q '^island: no music: ' "$WORK/$name.err" ||
+    fail "$name: stderr is not one warning: $(head -c 300 "$WORK/$name.err")"
+  trace_ok "$name"
+  echo "$name: $(cat "$WORK/$name.err")"
+done
+echo "ok"
