@@ -49,23 +49,24 @@ def tufts(img, seed, light, dark, count):
     return img
 
 
-def earth_wall(seed, lip, lip_dark):
+def earth_wall(seed, lip):
+    """Earth under a grassy (or trodden) top: a one-pixel lip of the top's
+    dark shade, then earth with darker strata and a few bedded stones, so even
+    the 4-pixel step between neighbouring heights reads as a bank."""
     img = blank("d")
     for x in range(N):
         img[0][x] = lip
-        img[1][x] = lip_dark if rnd(x, 1, seed) < 0.55 else "d"
-        if rnd(x, 2, seed) < 0.25:
-            img[2][x] = lip_dark
-    speckle_rows(img, 3, seed, [(0.12, "D"), (0.16, "m")])
-    # Stones bedded in the earth.
+        img[1][x] = lip if rnd(x, 1, seed) < 0.3 else "D"
+    speckle_rows(img, 2, seed, [(0.10, "D"), (0.13, "m")])
+    for y in (6, 11):
+        for x in range(N):
+            if rnd(x, y, seed + 5) < 0.55:
+                img[y][x] = "D"
     for k in range(3):
         x = 1 + int(rnd(k, 7, seed) * (N - 3))
-        y = 5 + int(rnd(k, 8, seed) * 7)
+        y = 3 + int(rnd(k, 8, seed) * 9)
         img[y][x] = "L"
         img[y][x + 1] = "j"
-    for x in range(N):
-        if rnd(x, 13, seed) < 0.5:
-            img[13][x] = "D"
     return img
 
 
@@ -92,6 +93,26 @@ def dark_top(seed):
             x, y = cx + dx, cy + dy
             if 0 <= x < N and 0 <= y < N:
                 img[y][x] = ch
+    return img
+
+
+def foliage_wall(seed):
+    """The edge of a wood: leaves hanging over dark trunks."""
+    img = blank("Z")
+    for x in range(N):
+        img[0][x] = "z"
+        img[1][x] = "z" if rnd(x, 1, seed) < 0.6 else "A"
+        img[2][x] = "Z" if rnd(x, 2, seed) < 0.5 else "z"
+        img[3][x] = "Z" if rnd(x, 3, seed) < 0.7 else "z"
+    for x in (2, 6, 11):
+        for y in range(4, N):
+            img[y][x] = "I"
+            if y > 5 and rnd(x, y, seed) < 0.3:
+                img[y][x + 1] = "M"
+    speckle_rows(img, 4, seed + 1, [(0.08, "z")])
+    for x in range(N):
+        if rnd(x, 13, seed) < 0.6:
+            img[13][x] = "m"
     return img
 
 
@@ -196,7 +217,7 @@ def site_wall(seed):
 
 
 def rock_top(seed):
-    img = speckle(blank("L"), seed, [(0.16, "l"), (0.24, "j")])
+    img = speckle(blank("l"), seed, [(0.22, "L"), (0.27, "W")])
     # Cracks.
     for x, y in ((2, 3), (3, 3), (4, 4), (5, 4), (9, 8), (10, 9), (10, 10), (4, 11), (5, 11), (6, 12)):
         img[y][x] = "J"
@@ -208,7 +229,7 @@ def rock_top(seed):
 def rock_wall(seed):
     img = blank("j")
     for x in range(N):
-        img[0][x] = "L"
+        img[0][x] = "J"
     # Blocky strata with dark joints.
     for y in (4, 9):
         for x in range(N):
@@ -217,7 +238,7 @@ def rock_wall(seed):
         for x in xs:
             for yy in range(y, min(N, y + 3)):
                 img[yy][x] = "J"
-    speckle_rows(img, 1, seed, [(0.1, "L")])
+    speckle_rows(img, 1, seed, [(0.08, "L")])
     return img
 
 
@@ -230,30 +251,33 @@ def path_top(seed):
 
 
 def flowers_top(seed):
+    """Grass with little five-dot blossoms: a petal colour round a yellow eye."""
     img = speckle(blank("a"), seed, [(0.12, "A"), (0.15, "H")])
-    petals = ["x", "X", "W", "o"]
-    for k in range(7):
-        x = 1 + int(rnd(k, 3, seed) * (N - 2))
-        y = 1 + int(rnd(k, 4, seed) * (N - 3))
+    petals = ["x", "W", "o", "x", "W"]
+    spots = ((2, 2), (8, 1), (11, 6), (4, 7), (9, 11), (2, 11))
+    for k, (x, y) in enumerate(spots):
         ch = petals[k % len(petals)]
-        img[y][x] = ch
-        img[y - 1][x] = ch if k % 2 else img[y - 1][x]
-        img[y + 1][x] = "A"
+        for dx, dy in ((0, -1), (-1, 0), (1, 0), (0, 1)):
+            if 0 <= x + dx < N and 0 <= y + dy < N:
+                img[y + dy][x + dx] = ch
+        img[y][x] = "X"
+        if y + 2 < N:
+            img[y + 2][x] = "A"
     return img
 
 
 # (index, name, edge character, top, wall)
 TILES = [
-    (0, "grass", "A", grass_top(1), earth_wall(2, "a", "A")),
-    (1, "dark grass", "Z", dark_top(3), earth_wall(4, "z", "Z")),
-    (2, "sand", "E", sand_top(5), sand_wall(6)),
-    (3, "wet sand", "N", wet_top(7), wet_wall(8)),
-    (4, "shallow water", "C", water_top(9, "c", "C", "i"), water_wall("c", "C", "v", 10)),
-    (5, "deep water", "v", water_top(11, "C", "v", "c"), water_wall("C", "v", "V", 12)),
+    (0, "grass", "%", grass_top(1), earth_wall(2, "A")),
+    (1, "dark grass", "&", dark_top(3), foliage_wall(4)),
+    (2, "sand", "~", sand_top(5), sand_wall(6)),
+    (3, "wet sand", "^", wet_top(7), wet_wall(8)),
+    (4, "shallow water", "=", water_top(9, "c", "C", "i"), water_wall("c", "C", "v", 10)),
+    (5, "deep water", "+", water_top(11, "C", "v", "c"), water_wall("C", "v", "V", 12)),
     (6, "site", "5", site_top(13), site_wall(14)),
     (7, "rock", "j", rock_top(15), rock_wall(16)),
-    (8, "path", "U", path_top(17), earth_wall(18, "u", "U")),
-    (9, "flowers", "A", flowers_top(19), earth_wall(20, "a", "A")),
+    (8, "path", ";", path_top(17), earth_wall(18, "U")),
+    (9, "flowers", "%", flowers_top(19), earth_wall(20, "A")),
 ]
 
 

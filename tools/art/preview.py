@@ -2,12 +2,13 @@
 """Renders camera views of the island from assets/, the way the show draws them.
 
     python3 tools/art/preview.py [--out docs] [--scale 2] [--view COL ROW ...]
-                                 [--offices STAGE] [--sheet]
+                                 [--offices STAGE] [--sheet] [--overview]
 
 With no --view it renders every view of the camera path. --offices draws the
 building sites as they look when the offices go up: 'low' (height 16, just
 started) or 'high' (height 72, finished). --sheet also writes sheet.png, every
-tile and sprite enlarged, for checking the art itself.
+tile and sprite enlarged, for checking the art itself; --overview writes
+island.png, the whole map at full size.
 
 It follows the program's drawing rules (cell faces lifted by their height,
 walls below, rows top to bottom, actors after the terrain with their image's
@@ -32,15 +33,15 @@ CAMERA_PATH = [
     (23, 52), (6, 29), (55, 49), (2, 39), (34, 16), (47, 45), (66, 25),
 ]
 
-# The cast the show starts with, in the order it is listed.
-CAST = (
-    [("tree", 10, 10)]
-    + [("islander", 10, 12)] + [("islander", 19, 14)] * 4
-    + [("surfie", 8, 7), ("surfie", 14, 36), ("surfie", 18, 36)]
-    + [("umbrella", x, y) for x, y in ((54, 10), (29, 29), (12, 56), (33, 59))]
-    + [("cfire01", x, y) for x, y in ((16, 36), (61, 38), (44, 23), (76, 32), (61, 38))]
-    + [("hut", x, y) for x, y in ((44, 41), (72, 33), (65, 56), (12, 46))]
-)
+# The cast the show starts with, in spawn order (later ones are drawn on top).
+CAST = [
+    ("tree", 10, 10), ("islander", 10, 12), ("islander", 19, 14), ("islander", 19, 14),
+    ("islander", 19, 14), ("islander", 19, 14), ("surfie", 8, 7), ("umbrella", 54, 10),
+    ("umbrella", 29, 29), ("umbrella", 12, 56), ("umbrella", 33, 59), ("cfire01", 16, 36),
+    ("cfire01", 61, 38), ("cfire01", 44, 23), ("cfire01", 76, 32), ("cfire01", 61, 38),
+    ("surfie", 14, 36), ("surfie", 18, 36), ("hut", 44, 41), ("hut", 72, 33),
+    ("hut", 65, 56), ("hut", 12, 46),
+]
 SITES = [(17, 20), (65, 19)]  # top-left cells; the office stands on the middle one
 
 
@@ -95,15 +96,16 @@ def tile_parts(tileset):
     return tiles
 
 
-def render(sources, cells, tiles, sx, sy, cast):
-    img = [[(0, 0, 0)] * VIEW_W for _ in range(VIEW_H)]
+def render(sources, cells, tiles, sx, sy, cast, cols=COLS, rows=ROWS):
+    width, height = 16 * cols, 16 * rows
+    img = [[(0, 0, 0)] * width for _ in range(height)]
 
     def put(x, y, c):
-        if 0 <= x < VIEW_W and 0 <= y < VIEW_H:
+        if 0 <= x < width and 0 <= y < height:
             img[y][x] = c
 
-    for row in range(sy, sy + ROWS):
-        for col in range(sx, sx + COLS):
+    for row in range(sy, sy + rows):
+        for col in range(sx, sx + cols):
             kind, h = cells[row][col]
             top, wall, edge = tiles[kind]
             X, Y = 16 * (col - sx), 16 * (row - sy)
@@ -167,6 +169,7 @@ def main(argv):
     parser.add_argument("--view", type=int, nargs=2, action="append", metavar=("COL", "ROW"))
     parser.add_argument("--offices", choices=("low", "high"))
     parser.add_argument("--sheet", action="store_true")
+    parser.add_argument("--overview", action="store_true", help="also write island.png, the whole map")
     args = parser.parse_args(argv)
     sources = make_data.load_sources()
     tiles = tile_parts(sources["tileset"])
@@ -182,6 +185,10 @@ def main(argv):
         with open(os.path.join(args.out, name), "wb") as f:
             f.write(png(render(sources, cells, tiles, sx, sy, cast), args.scale))
         print("preview: %s" % name)
+    if args.overview:
+        whole = render(sources, cells, tiles, 0, 0, cast, make_data.MAP_COLS, make_data.MAP_ROWS)
+        with open(os.path.join(args.out, "island.png"), "wb") as f:
+            f.write(png(whole, 1))
     if args.sheet:
         with open(os.path.join(args.out, "sheet.png"), "wb") as f:
             f.write(png(sheet(sources, tiles), max(args.scale, 4)))

@@ -39,13 +39,23 @@ MASSES = [
 # The lagoon: an inland pool with sandy shores; the umbrella at (29,29) sits on its south shore.
 LAGOON = (29, 24, 5.5, 3.6)
 
-# Hills: (centre x, centre y, peak digit, radius in cells where the rise begins).
+# The stream from the lagoon to the south coast: waypoints of its west/north
+# bank; it is two cells wide. Paths that cross it become bridges.
+RIVER = [(33, 27), (33, 34), (41, 34), (41, 66)]
+
+# Hills: (centre x, centre y, peak digit, radius of the flat top). Each rises
+# one digit a cell from the west, east and north, and faces the viewer (south)
+# with a steep front, since only south faces show their walls.
 HILLS = [
-    (50, 19, 9, 8.0),
-    (56, 46, 6, 5.5),
-    (22, 47, 6, 5.0),
-    (36, 8, 7, 6.5),
-    (82, 40, 6, 5.5),
+    (50, 17, 9, 2.5),
+    (55, 46, 7, 2.0),
+    (20, 42, 7, 2.0),
+    (35, 9, 8, 2.0),
+    (80, 36, 7, 1.5),
+    (8, 21, 6, 1.5),
+    (38, 37, 6, 1.5),
+    (71, 21, 6, 1.5),
+    (27, 54, 5, 1.5),
 ]
 
 # Rocky headland: coast cells here become rock cliffs instead of beaches.
@@ -67,22 +77,26 @@ SITES = [(17, 20), (65, 19)]  # top-left cells of the 3x3 sites
 
 # Paths between huts, campfires and the sites, as chains of waypoints.
 PATHS = [
-    [(12, 46), (14, 41), (16, 36), (17, 29), (18, 23)],
-    [(18, 19), (19, 14), (10, 12)],
-    [(16, 36), (24, 34), (29, 31)],
-    [(44, 23), (44, 32), (44, 41)],
-    [(44, 41), (52, 40), (61, 38)],
-    [(61, 38), (67, 35), (72, 33), (76, 32)],
-    [(61, 38), (63, 47), (65, 56)],
-    [(72, 33), (68, 26), (66, 22)],
-    [(44, 23), (37, 27), (33, 29)],
-    [(44, 41), (38, 50), (33, 56)],
+    [(12, 45), (12, 40), (16, 40), (16, 37)],
+    [(16, 35), (16, 29), (18, 29), (18, 23)],
+    [(18, 19), (18, 13), (11, 13)],
+    [(17, 36), (24, 36), (24, 31), (28, 31)],
+    [(44, 24), (44, 40)],
+    [(45, 41), (52, 41), (52, 38), (60, 38)],
+    [(62, 38), (66, 38), (66, 33), (75, 33)],
+    [(61, 39), (61, 47), (64, 47), (64, 55)],
+    [(72, 32), (72, 26), (66, 26), (66, 23)],
+    [(43, 23), (35, 23)],
+    [(28, 31), (44, 31)],
+    [(44, 42), (44, 48), (38, 48), (38, 55), (34, 55)],
 ]
 
 # Woods (dark grass) and meadows (flowers): (x, y, radius).
-WOODS = [(8, 18, 4.5), (30, 14, 4), (58, 55, 4), (81, 32, 3.5), (25, 40, 4), (40, 34, 3.5), (72, 44, 4)]
-MEADOWS = [(13, 28, 3), (52, 34, 2.8), (72, 52, 3), (36, 44, 3), (26, 18, 2.2), (60, 24, 2.5)]
-OUTCROPS = [(7, 31, 1.6), (87, 44, 1.5), (48, 58, 1.4), (37, 38, 1.2)]
+WOODS = [(8, 18, 4.5), (30, 14, 4), (58, 55, 4), (84, 30, 3.0), (26, 40, 3.5), (72, 44, 4)]
+MEADOWS = [(13, 28, 3), (52, 34, 2.8), (72, 52, 3), (36, 44, 3), (26, 18, 2.2), (60, 24, 2.5),
+           (49, 52, 2.5), (9, 40, 2.2), (76, 28, 2.0), (18, 58, 2.0)]
+OUTCROPS = [(7, 31, 1.6), (87, 44, 1.5), (48, 58, 1.4), (30, 44, 1.2), (62, 16, 1.2), (24, 24, 1.0),
+            (14, 52, 1.0), (68, 46, 1.1)]
 
 
 def hash2(x, y, seed):
@@ -213,23 +227,59 @@ def lagoon_cells():
     return cells
 
 
+def river_cells():
+    cells = set()
+    for (x0, y0), (x1, y1) in zip(RIVER, RIVER[1:]):
+        for x in range(min(x0, x1), max(x0, x1) + 2):
+            cells.update({(x, y0), (x, y0 + 1)})
+        for y in range(min(y0, y1), max(y0, y1) + 1):
+            cells.update({(x1, y), (x1 + 1, y)})
+    return cells - path_cells()
+
+
 def path_cells():
+    """Each leg runs along the row first, then down the column: straight
+    stretches with one bend read better on a grid than a staircase."""
     cells = set()
     for chain in PATHS:
         for (x0, y0), (x1, y1) in zip(chain, chain[1:]):
-            # Walk in 4-connected steps, alternating axes by the larger gap so
-            # the path wanders diagonally instead of making one long L.
-            x, y = x0, y0
-            cells.add((x, y))
-            while (x, y) != (x1, y1):
-                if abs(x1 - x) * abs(y1 - y0 or 1) >= abs(y1 - y) * abs(x1 - x0 or 1) and x != x1:
-                    x += 1 if x1 > x else -1
-                elif y != y1:
-                    y += 1 if y1 > y else -1
-                else:
-                    x += 1 if x1 > x else -1
-                cells.add((x, y))
+            for x in range(min(x0, x1), max(x0, x1) + 1):
+                cells.add((x, y0))
+            for y in range(min(y0, y1), max(y0, y1) + 1):
+                cells.add((x1, y))
     return cells
+
+
+def relax(land, heights, cliff):
+    hill_zone = [[any(math.hypot(x - hx, y - hy) < p for hx, hy, p, _ in HILLS)
+                  for x in range(COLS)] for y in range(ROWS)]
+    # Slopes walkers can use: a cell is at most one digit above its west, east
+    # and north neighbours, so every cell can be climbed onto from those sides.
+    # Facing south (towards the viewer) a bank may drop two digits: those are
+    # the 8-pixel walls that give the island its relief (16 on the hills'
+    # fronts), and walkers only go down them. Beside water, land stays low;
+    # the cliff coasts are left steep.
+    changed = True
+    while changed:
+        changed = False
+        for y in range(ROWS):
+            for x in range(COLS):
+                if not land[y][x]:
+                    continue
+                for nx, ny in neighbours(x, y):
+                    if not land[ny][nx]:
+                        if not cliff[y][x] and heights[y][x] > 1:
+                            heights[y][x] = 1
+                            changed = True
+                        continue
+                    if cliff[y][x] or cliff[ny][nx]:
+                        continue
+                    allowed = 1
+                    if ny == y + 1:
+                        allowed = 4 if hill_zone[y][x] else 2
+                    if heights[y][x] > heights[ny][nx] + allowed:
+                        heights[y][x] = heights[ny][nx] + allowed
+                        changed = True
 
 
 def build():
@@ -237,6 +287,12 @@ def build():
     lagoon = lagoon_cells()
     for x, y in lagoon:
         land[y][x] = False
+    # Beaches follow the sea and the lagoon; the stream only gets muddy banks.
+    coast = distance_field([(x, y) for y in range(ROWS) for x in range(COLS) if not land[y][x]])
+    river = river_cells()
+    for x, y in river:
+        if 0 <= x < COLS and 0 <= y < ROWS:
+            land[y][x] = False
     water = [(x, y) for y in range(ROWS) for x in range(COLS) if not land[y][x]]
     shore = distance_field(water)                       # steps to the nearest water
     sea_dist = distance_field([(x, y) for y in range(ROWS) for x in range(COLS) if land[y][x]])
@@ -248,7 +304,7 @@ def build():
     for y in range(ROWS):
         for x in range(COLS):
             if not land[y][x]:
-                deep = sea_dist[y][x] >= 3 and (x, y) not in lagoon
+                deep = sea_dist[y][x] >= 3 and (x, y) not in lagoon and (x, y) not in river
                 if (x, y) in lagoon and ellipse(x, y, LAGOON) > 0.55:
                     deep = True
                 types[y][x] = DEEP if deep else SHALLOW
@@ -258,39 +314,26 @@ def build():
             for bx, by, r in WIDE_BEACHES:
                 if abs(x - bx) <= r and abs(y - by) <= r:
                     beach = 4
-            base = 0 if d <= 2 else 1 if d <= 4 else 2 + (noise(x, y, 5.0, 4) > 0.55)
+            # Level lowland with a few broad uplands two digits higher: their
+            # south edges show 8-pixel banks, their other edges become
+            # one-digit ramps when relaxed.
+            terrace = 4 if noise(x, y, 9.0, 4) > 0.62 else 2
+            base = 0 if d <= 2 else min(d - 2, terrace)
             if cliff[y][x]:
                 base = max(base, 3 + int(noise(x, y, 3.0, 5) * 3))
             h = base
-            for hx, hy, peak, radius in HILLS:
-                r = math.hypot(x - hx, (y - hy) * 1.15) + (noise(x, y, 3.0, 6) - 0.5) * 2.0
-                lift = peak - max(0.0, r) * peak / radius
-                h = max(h, int(round(lift)))
+            for hx, hy, peak, flat in HILLS:
+                dy = (y - hy) * (3.5 if y > hy else 1.0)
+                r = math.hypot(x - hx, dy) + (noise(x, y, 3.0, 6) - 0.5) * 1.2
+                h = max(h, int(round(peak - max(0.0, r - flat))))
             heights[y][x] = h
             if cliff[y][x]:
                 types[y][x] = ROCK if d <= 2 else GRASS
-            elif d <= 1:
+            elif coast[y][x] <= 1:
                 types[y][x] = WET
-            elif d <= beach:
+            elif coast[y][x] <= beach:
                 types[y][x] = SAND
 
-    # Gentle slopes: no land cell more than one digit above a neighbour, so
-    # walkers can go both ways anywhere except on the cliffs.
-    changed = True
-    while changed:
-        changed = False
-        for y in range(ROWS):
-            for x in range(COLS):
-                if not land[y][x]:
-                    continue
-                for nx, ny in neighbours(x, y):
-                    if land[ny][nx] and not (cliff[y][x] or cliff[ny][nx]):
-                        if heights[y][x] > heights[ny][nx] + 1:
-                            heights[y][x] = heights[ny][nx] + 1
-                            changed = True
-                    elif not land[ny][nx] and not cliff[y][x] and heights[y][x] > 1:
-                        heights[y][x] = 1
-                        changed = True
 
     def paint(patches, kind, allowed, seed):
         for px, py, r in patches:
@@ -301,18 +344,30 @@ def build():
                             types[y][x] = kind
 
     paint(WOODS, DARK, (GRASS,), 11)
+    # Groves scattered by noise, kept off the cast's own cells.
+    busy = {(x, y) for x, y in KEEP_LAND}
+    for y in range(ROWS):
+        for x in range(COLS):
+            if types[y][x] == GRASS and noise(x, y, 4.0, 14) > 0.74 and (x, y) not in busy:
+                types[y][x] = DARK
     paint(MEADOWS, FLOWERS, (GRASS,), 12)
     paint(OUTCROPS, ROCK, (GRASS, DARK), 13)
+    # Scattered bushes in open grass for texture at map scale.
+    for y in range(ROWS):
+        for x in range(COLS):
+            if types[y][x] == GRASS and hash2(x, y, 21) > 0.975:
+                types[y][x] = DARK
+    # Woods stand above the ground, so their front edge shows as foliage.
+    for y in range(ROWS):
+        for x in range(COLS):
+            if types[y][x] == DARK:
+                heights[y][x] += 2
+    relax(land, heights, cliff)
     # Hilltops are bare rock.
     for y in range(ROWS):
         for x in range(COLS):
             if land[y][x] and heights[y][x] >= 7 and types[y][x] in (GRASS, DARK, FLOWERS):
                 types[y][x] = ROCK
-    # Scattered dark tufts in open grass for texture at map scale.
-    for y in range(ROWS):
-        for x in range(COLS):
-            if types[y][x] == GRASS and hash2(x, y, 21) > 0.93:
-                types[y][x] = DARK
     for x, y in path_cells():
         if land[y][x] and types[y][x] not in (SAND, WET) and not cliff[y][x]:
             types[y][x] = PATH
@@ -332,7 +387,7 @@ def check_slopes(land, heights):
             if not land[y][x]:
                 continue
             for nx, ny in neighbours(x, y):
-                if land[ny][nx] and abs(heights[y][x] - heights[ny][nx]) > 1:
+                if land[ny][nx] and heights[y][x] - heights[ny][nx] > (4 if ny == y + 1 else 1):
                     bad.append((x, y))
                     break
     return bad
@@ -351,7 +406,7 @@ def main():
         f.write("\n".join(map_rows) + "\n")
     with open(os.path.join(folder, "height.txt"), "w") as f:
         f.write("\n".join(height_rows) + "\n")
-    print("shape_island: %d cliff-edge cells" % len(check_slopes(land, heights)))
+    print("shape_island: %d cells on steep edges (cliff coasts)" % len(check_slopes(land, heights)))
 
 
 if __name__ == "__main__":
