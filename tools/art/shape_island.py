@@ -73,7 +73,12 @@ KEEP_LAND = [
     (61, 38), (44, 23), (76, 32), (44, 41), (72, 33), (65, 56), (12, 46),
     (54, 10), (29, 29), (12, 56), (33, 59),
 ]
+UMBRELLAS = [(54, 10), (29, 29), (12, 56), (33, 59)]
 SITES = [(17, 20), (65, 19)]  # top-left cells of the 3x3 sites
+
+# Hollows: (x, y, highest digit). The hut at (44,41) is the top-left cell of
+# a camera view, so it sits low to keep more of its picture on screen.
+HOLLOWS = [(44, 41, 0)]
 
 # Paths between huts, campfires and the sites, as chains of waypoints.
 PATHS = [
@@ -362,6 +367,8 @@ def build():
         for x in range(COLS):
             if types[y][x] == DARK:
                 heights[y][x] += 2
+    for hx, hy, top in HOLLOWS:
+        heights[hy][hx] = min(heights[hy][hx], top)
     relax(land, heights, cliff)
     # Hilltops are bare rock.
     for y in range(ROWS):
@@ -371,6 +378,12 @@ def build():
     for x, y in path_cells():
         if land[y][x] and types[y][x] not in (SAND, WET) and not cliff[y][x]:
             types[y][x] = PATH
+
+    # Umbrellas stand in sand even where the beach is narrow.
+    for ux, uy in UMBRELLAS:
+        for dx, dy in ((0, 0), (1, 0), (-1, 0), (0, 1), (0, -1)):
+            if land[uy + dy][ux + dx] and types[uy + dy][ux + dx] != WET:
+                types[uy + dy][ux + dx] = SAND
 
     # Sites: level, plain ground at the height a site starts from (digit 2).
     for sx, sy in SITES:
