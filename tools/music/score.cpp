@@ -394,7 +394,7 @@ struct Reader {
                 s.level = v;
             return true;
         }
-        if ((k == "lead" || k == "counter") && (w.size() == 2 || w.size() == 3)) {
+        if ((k == "lead" || k == "counter" || k == "double") && (w.size() == 2 || w.size() == 3)) {
             Voice voice;
             if (w[1] != "none" && !melodic_voice(w[1], voice))
                 return fail("unknown voice '" + w[1] + "'");
@@ -404,8 +404,8 @@ struct Reader {
                     return fail("octave shift in semitones");
                 oct = (int)v;
             }
-            (k == "lead" ? s.lead : s.counter) = w[1];
-            (k == "lead" ? s.lead_octave : s.counter_octave) = oct;
+            (k == "lead" ? s.lead : k == "double" ? s.doubled : s.counter) = w[1];
+            (k == "lead" ? s.lead_octave : k == "double" ? s.doubled_octave : s.counter_octave) = oct;
             return true;
         }
         if (k == "pad" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
@@ -416,17 +416,19 @@ struct Reader {
             (k == "bass" ? s.bass : s.drums) = w[1];
             return true;
         }
-        if (k == "arp" && (w.size() == 2 || w.size() == 3)) {
+        if (k == "arp" && w.size() >= 2 && w.size() <= 4) {
             s.arp = w[1];
-            if (w.size() == 3) {
+            if (w.size() >= 3) {
                 Voice voice;
                 if (!melodic_voice(w[2], voice))
                     return fail("unknown voice '" + w[2] + "'");
                 s.arp_voice = w[2];
             }
+            if (w.size() == 4 && (!number(w[3], s.arp_level) || s.arp_level < 0))
+                return fail("arp level is a number");
             return true;
         }
-        return fail("in a section: phrases, transpose, level, lead, counter, pad, bass, arp or drums");
+        return fail("in a section: phrases, transpose, level, lead, double, counter, pad, bass, arp or drums");
     }
 };
 
@@ -550,6 +552,20 @@ std::vector<int> voicing(const Chord &ch, int transpose, int floor)
         out.push_back(place(ch.root + transpose + t, floor));
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
+    // A semitone rubbing inside one octave sounds muddy: lift its lower note
+    // an octave (a major seventh under the root opens into a ninth-like span).
+    for (int pass = 0; pass < 4; pass++) {
+        bool moved = false;
+        for (size_t i = 0; i + 1 < out.size(); i++)
+            if (out[i + 1] - out[i] == 1) {
+                out[i] += 12;
+                moved = true;
+                break;
+            }
+        std::sort(out.begin(), out.end());
+        if (!moved)
+            break;
+    }
     return out;
 }
 
@@ -598,28 +614,34 @@ bool arrange(const Score &score, std::vector<Note> &notes, std::vector<Placed> &
                 // melody lines
                 for (const auto &line : bar.lines) {
                     const bool lead = line.first == "lead";
-                    const std::string &vname = lead ? s.lead : s.counter;
-                    if (vname == "none")
-                        continue;
-                    Voice v;
-                    melodic_voice(vname, v);
-                    const int shift = s.transpose + (lead ? s.lead_octave : s.counter_octave);
-                    for (const Written &w : line.second) {
-                        double start = when(t, w.beat);
-                        double end = when(t, w.beat + w.beats);
-                        if (w.pitch == -2) {
-                            auto it = tie_from.find(line.first);
-                            if (it != tie_from.end() && it->second >= 0)
-                                notes[it->second].length = end - notes[it->second].start;
+                    // the lead line may sound twice: its own voice and a doubling one
+                    for (int copy = 0; copy < (lead ? 2 : 1); copy++) {
+                        const std::string &vname = !lead ? s.counter : copy ? s.doubled : s.lead;
+                        if (vname == "none")
                             continue;
+                        Voice v;
+                        melodic_voice(vname, v);
+                        const int shift = s.transpose + (!lead ? s.counter_octave
+                                                         : copy ? s.doubled_octave : s.lead_octave);
+                        const std::string key = line.first + (copy ? "+" : "");
+                        const double gain = copy ? 0.6 : 1.0;
+                        for (const Written &w : line.second) {
+                            double start = when(t, w.beat);
+                            double end = when(t, w.beat + w.beats);
+                            if (w.pitch == -2) {
+                                auto it = tie_from.find(key);
+                                if (it != tie_from.end() && it->second >= 0)
+                                    notes[it->second].length = end - notes[it->second].start;
+                                continue;
+                            }
+                            if (w.pitch < 0) {
+                                tie_from[key] = -1;
+                                continue;
+                            }
+                            notes.push_back(Note{start, end - start, double(w.pitch + shift),
+                                                 w.velocity * s.level * gain, v});
+                            tie_from[key] = (long)notes.size() - 1;
                         }
-                        if (w.pitch < 0) {
-                            tie_from[line.first] = -1;
-                            continue;
-                        }
-                        notes.push_back(Note{start, end - start, double(w.pitch + shift),
-                                             w.velocity * s.level, v});
-                        tie_from[line.first] = (long)notes.size() - 1;
                     }
                 }
                 // pad: common tones hold across chord changes
@@ -684,10 +706,10 @@ bool arrange(const Score &score, std::vector<Note> &notes, std::vector<Placed> &
                             std::vector<int> vo = voicing(ch, s.transpose, 60);
                             for (size_t k = 0; k < vo.size(); k++)
                                 notes.push_back(Note{at + 0.012 * k, len, double(vo[k]),
-                                                     (c == 'S' ? 0.8 : 0.55) * s.level, arp_v});
+                                                     (c == 'S' ? 0.8 : 0.55) * s.level * s.arp_level, arp_v});
                         } else if (c != '-' && c != '.') {
                             notes.push_back(Note{at, len, double(degree_pitch(c, ch, s.transpose, 60)),
-                                                 (i % 4 == 0 ? 0.75 : 0.6) * s.level, arp_v});
+                                                 (i % 4 == 0 ? 0.75 : 0.6) * s.level * s.arp_level, arp_v});
                         }
                     }
                     if (drums) {

@@ -83,12 +83,15 @@ struct Section {
     double level = 1.0;
     std::string lead = "bell";  // voice that plays the phrases' lead line, or "none"
     int lead_octave = 0;         // semitones added to the lead line
+    std::string doubled = "none";  // a second voice on the lead line
+    int doubled_octave = 0;
     std::string counter = "none";
     int counter_octave = 0;
     bool pad = false;
     std::string bass = "none";
     std::string arp = "none";
     std::string arp_voice = "uke";
+    double arp_level = 1.0;
     std::string drums = "none";
     std::vector<std::string> phrases;
 };
