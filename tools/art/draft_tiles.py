@@ -86,13 +86,24 @@ def grass_top(seed):
 
 
 def dark_top(seed):
-    img = speckle(blank("z"), seed, [(0.18, "Z"), (0.24, "A")])
-    # Bushy clumps: a lighter crown over a dark underside.
-    for cx, cy in ((3, 3), (10, 5), (5, 10), (11, 11)):
-        for dx, dy, ch in ((0, 0, "A"), (1, 0, "A"), (-1, 1, "z"), (0, 1, "z"), (1, 1, "z"), (2, 1, "Z"), (0, 2, "Z"), (1, 2, "Z")):
-            x, y = cx + dx, cy + dy
-            if 0 <= x < N and 0 <= y < N:
-                img[y][x] = ch
+    """Tree crowns seen from above: four round crowns a tile, lit from the
+    top left, with dark gaps between them, so a wood reads as many trees."""
+    img = speckle(blank("Z"), seed, [(0.15, "k")])
+    crown = [
+        "..zzz..",
+        ".zAAzz.",
+        "zAHAzzz",
+        "zAAzzzZ",
+        "zzzzzZZ",
+        ".zzzZZ.",
+        "..ZZZ..",
+    ]
+    for ox, oy in ((0, 0), (7, 1), (1, 7), (8, 8)):
+        for j, line in enumerate(crown):
+            for i, ch in enumerate(line):
+                x, y = ox + i - 0, oy + j
+                if ch != "." and 0 <= x < N and 0 <= y < N:
+                    img[y][x] = ch
     return img
 
 
