@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 // The show opens one stream and keeps no handle; this is that stream.
 struct FSOUND_STREAM {
@@ -31,6 +34,35 @@ void warn(const char *what, const char *why)
     g_warned = true;
     std::fprintf(stderr, "island: no music: %s: %s\n", what, why && *why ? why : "unknown error");
     std::fflush(stderr);
+}
+
+// The libraries under SDL (ALSA above all, and the MP3 decoder) write their
+// own diagnostics to standard error while a device or a file is opened. Our
+// one line says what failed, so their words go to /dev/null for the length
+// of those calls, on this thread, before the music starts.
+struct Hush {
+    int saved;
+};
+
+Hush hush()
+{
+    std::fflush(stderr);
+    Hush h{fcntl(2, F_DUPFD_CLOEXEC, 3)};
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (h.saved >= 0 && null >= 0)
+        dup2(null, 2);
+    if (null >= 0)
+        close(null);
+    return h;
+}
+
+void unhush(Hush h)
+{
+    if (h.saved < 0)
+        return;
+    std::fflush(stderr);
+    dup2(h.saved, 2);
+    close(h.saved);
 }
 
 // SDL_mixer picks the MP3 decoder by a ".mp3" name whatever the bytes are, and
@@ -88,7 +120,9 @@ signed char FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned int flags
     // Allegro owns the window, the keyboard and the signals: audio only, and
     // no SDL handlers for SIGINT/SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Hush h = hush();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        unhush(h);
         g_init_failed = true;
         warn("sound system", SDL_GetError());
         return 0;
@@ -96,12 +130,15 @@ signed char FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned int flags
     // The decoders load on demand too; asking now only saves a stall at Open.
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(mixrate > 0 ? mixrate : 44100, AUDIO_S16SYS, 2, 2048) != 0) {
-        g_init_failed = true;
-        warn("sound device", Mix_GetError());
+        std::string why = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        unhush(h);
+        g_init_failed = true;
+        warn("sound device", why.c_str());
         return 0;
     }
+    unhush(h);
     g_audio_open = true;
     std::atexit(close_at_exit);
     return 1;
@@ -133,7 +170,9 @@ FSOUND_STREAM *FSOUND_Stream_Open(const char *name, unsigned int mode, int offse
         return nullptr;
     }
     // Mix_LoadMUS decodes as it plays, so the file streams from disk.
+    Hush h = hush();
     g_stream.music = Mix_LoadMUS(name);
+    unhush(h);
     if (!g_stream.music) {
         warn(name, Mix_GetError());
         return nullptr;

@@ -50,6 +50,7 @@ Child run_probe(const fs::path &cwd, const fs::path &logs, const std::vector<std
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_DISKAUDIODELAY");
+        unsetenv("AUDIODEV");
         for (auto &kv : env)
             setenv(kv.first.c_str(), kv.second.c_str(), 1);
         int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -172,18 +173,21 @@ TEST_F(SoundLayer, WithoutMusicRunsOnWithOneWarningAndNothingOnStandardOutput)
     struct Case {
         const char *what;
         const char *driver;
-        const char *file;  // "mp3", "text", "empty" or "none"
+        const char *device;  // AUDIODEV, or "" to leave it unset
+        const char *file;    // "mp3", "text", "empty" or "none"
         const char *mentions;
     };
+    // ALSA, asked for a device it does not have, also speaks for itself.
     const Case cases[] = {
-        {"no such audio driver", "no-such-driver", "mp3", "sound system"},
-        {"no animation.mp3 here", "dummy", "none", "animation.mp3"},
-        {"a file that is not music", "dummy", "text", "animation.mp3"},
-        {"an empty file", "dummy", "empty", "animation.mp3"},
+        {"no such audio driver", "no-such-driver", "", "mp3", "sound system"},
+        {"an ALSA device that is not there", "alsa", "no-such-pcm", "mp3", "sound device"},
+        {"no animation.mp3 here", "dummy", "", "none", "animation.mp3"},
+        {"a file that is not music", "dummy", "", "text", "animation.mp3"},
+        {"an empty file", "dummy", "", "empty", "animation.mp3"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        fs::path d = work_ / k.file;
+        fs::path d = work_ / std::to_string(&k - cases);
         fs::create_directories(d);
         std::string file = k.file;
         if (file == "mp3")
@@ -192,7 +196,10 @@ TEST_F(SoundLayer, WithoutMusicRunsOnWithOneWarningAndNothingOnStandardOutput)
             std::ofstream(d / "animation.mp3") << "this is not music\n";
         else if (file == "empty")
             std::ofstream(d / "animation.mp3").flush();
-        Child c = run_probe(d, d, {{"SDL_AUDIODRIVER", k.driver}}, "animation.mp3", 0.3, "exit", 20);
+        std::vector<std::pair<std::string, std::string>> env = {{"SDL_AUDIODRIVER", k.driver}};
+        if (*k.device)
+            env.push_back({"AUDIODEV", k.device});
+        Child c = run_probe(d, d, env, "animation.mp3", 0.3, "exit", 20);
         ASSERT_FALSE(c.timed_out);
         ASSERT_TRUE(c.exited) << "signal " << c.signal;
         EXPECT_EQ(0, c.status) << "10 means Play did not refuse the null stream";
