@@ -1,4 +1,4 @@
-"""The art tool: it must refuse broken sources with a message that points at
+"""The art tools: make_data must refuse broken sources with a message that points at
 the mistake, and write BMP files the way the format lays them out."""
 import os
 import shutil
@@ -119,6 +119,21 @@ class Bitmap(unittest.TestCase):
         self.assertEqual(len(data), 54 + 2 * 12)
         self.assertEqual(data[54:66], bytes((255, 0, 0)) * 3 + b"\0\0\0")
         self.assertEqual(data[66:78], bytes((0, 0, 255)) * 3 + b"\0\0\0")
+
+
+class Preview(unittest.TestCase):
+    """The preview renderer draws from the same sources; a view must come out
+    as a PNG of the show's 320 x 240 picture at the asked scale."""
+
+    def test_view_is_a_png_of_the_picture_size(self):
+        import preview  # noqa: E402 (beside make_data)
+        with tempfile.TemporaryDirectory() as out:
+            self.assertEqual(preview.main(["--out", out, "--scale", "2", "--view", "44", "41"]), 0)
+            with open(os.path.join(out, "view-00-44-41.png"), "rb") as f:
+                data = f.read()
+        self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
+        width, height = struct.unpack(">II", data[16:24])
+        self.assertEqual((width, height), (640, 480))
 
 
 if __name__ == "__main__":
