@@ -65,7 +65,7 @@ CLIFFS = [
 ]
 
 # Beaches are wider near the umbrellas so each shade square holds plenty of sand.
-WIDE_BEACHES = [(54, 10, 8), (12, 56, 8), (33, 59, 8)]
+WIDE_BEACHES = [(54, 10, 8), (12, 56, 8), (33, 59, 8), (29, 29, 6)]
 
 # Cells that must be open, gently sloped land (the cast and the building sites).
 KEEP_LAND = [
@@ -232,14 +232,15 @@ def lagoon_cells():
     return cells
 
 
-def river_cells():
+def river_cells(bridges=False):
+    """The stream's cells, less the bridges; with bridges=True, only those."""
     cells = set()
     for (x0, y0), (x1, y1) in zip(RIVER, RIVER[1:]):
         for x in range(min(x0, x1), max(x0, x1) + 2):
             cells.update({(x, y0), (x, y0 + 1)})
         for y in range(min(y0, y1), max(y0, y1) + 1):
             cells.update({(x1, y), (x1 + 1, y)})
-    return cells - path_cells()
+    return cells & path_cells() if bridges else cells - path_cells()
 
 
 def path_cells():
@@ -378,6 +379,8 @@ def build():
     for x, y in path_cells():
         if land[y][x] and types[y][x] not in (SAND, WET) and not cliff[y][x]:
             types[y][x] = PATH
+    for x, y in river_cells(bridges=True):
+        types[y][x] = PATH
 
     # Umbrellas stand in sand even where the beach is narrow.
     for ux, uy in UMBRELLAS:
