@@ -8,10 +8,16 @@ WORK=$(mktemp -d /tmp/island-music-XXXXXX)
 XVFB_PID=""
 RUN_PID=""
 
+# Ends what this script started, by pid: TERM, then KILL if that is ignored.
+stop() {  # PID
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 30); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
 cleanup() {
-  [ -n "$RUN_PID" ] && kill "$RUN_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
+  [ -n "$RUN_PID" ] && stop "$RUN_PID"
+  [ -n "$XVFB_PID" ] && stop "$XVFB_PID"
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -23,16 +29,24 @@ for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 [ -s "$WORK/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$WORK/display")"
 
-# Runs the show from a folder for a while, ends it with Esc, and sets STATUS.
+# Runs the show from a folder until its picture has been up for a while, ends
+# it with Esc, and sets STATUS.
 show() {  # NAME DIR SECONDS [VAR=VALUE...]
   local name=$1 dir=$2 secs=$3
   shift 3
-  (cd "$dir" && exec env -u SDL_AUDIODRIVER -u SDL_DISKAUDIOFILE "$@" "$ISLAND" \
+  (cd "$dir" && exec env -u SDL_AUDIODRIVER -u SDL_DISKAUDIOFILE -u AUDIODEV "$@" "$ISLAND" \
       >"$WORK/$name.out" 2>"$WORK/$name.err") &
   RUN_PID=$!
+  for _ in $(seq 100); do
+    xwininfo -root -tree 2>/dev/null | grep -q ' 320x240+' && break
+    sleep 0.1
+  done
   sleep "$secs"
   kill -0 "$RUN_PID" 2>/dev/null || fail "$name: the show ended early: $(head -c 300 "$WORK/$name.err")"
-  xdotool key Escape
+  # held for a while: the show looks at its keys once a tick, not on every event
+  xdotool keydown Escape
+  sleep 0.5
+  xdotool keyup Escape
   for _ in $(seq 100); do kill -0 "$RUN_PID" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$RUN_PID" 2>/dev/null && fail "$name: Esc did not end the show within 10 s"
   wait "$RUN_PID"
@@ -65,8 +79,8 @@ echo "music: $(cat "$WORK/match.txt")"
 # 2. No sound device, and 3. no music file: the show runs on, one line on stderr.
 mkdir "$WORK/nomusic"
 for f in "$DATA"/*; do [ "$(basename "$f")" = animation.mp3 ] || cp "$f" "$WORK/nomusic/"; done
-show nodevice "$DATA" 2 SDL_AUDIODRIVER=no-such-driver
-show nofile "$WORK/nomusic" 2 SDL_AUDIODRIVER=dummy
+show nodevice "$DATA" 3 SDL_AUDIODRIVER=no-such-driver
+show nofile "$WORK/nomusic" 3 SDL_AUDIODRIVER=dummy
 for name in nodevice nofile; do
   [ "$(wc -l <"$WORK/$name.err")" -eq 1 ] && grep -q '^island: no music: ' "$WORK/$name.err" ||
     fail "$name: stderr is not one warning: $(head -c 300 "$WORK/$name.err")"
