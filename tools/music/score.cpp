@@ -412,8 +412,8 @@ struct Reader {
             s.pad = w[1] == "on";
             return true;
         }
-        if ((k == "bass" || k == "drums") && w.size() == 2) {
-            (k == "bass" ? s.bass : s.drums) = w[1];
+        if ((k == "bass" || k == "drums" || k == "enter") && w.size() == 2) {
+            (k == "bass" ? s.bass : k == "drums" ? s.drums : s.enter) = w[1];
             return true;
         }
         if (k == "arp" && w.size() >= 2 && w.size() <= 4) {
@@ -428,7 +428,7 @@ struct Reader {
                 return fail("arp level is a number");
             return true;
         }
-        return fail("in a section: phrases, transpose, level, lead, double, counter, pad, bass, arp or drums");
+        return fail("in a section: phrases, transpose, level, lead, double, counter, pad, bass, arp, drums or enter");
     }
 };
 
@@ -488,6 +488,8 @@ bool parse_score(const std::string &text, Score &score, std::string &err)
             return r.fail("section " + s.name + ": no arp pattern " + s.arp);
         if (s.drums != "none" && !score.drums.count(s.drums))
             return r.fail("section " + s.name + ": no drum pattern " + s.drums);
+        if (!s.enter.empty() && !score.drums.count(s.enter))
+            return r.fail("section " + s.name + ": no drum pattern " + s.enter);
         for (const std::string &p : s.phrases)
             for (const Bar &b : score.phrases.at(p).bars)
                 if (!b.drums.empty() && b.drums != "none" && !score.drums.count(b.drums))
@@ -605,6 +607,7 @@ bool arrange(const Score &score, std::vector<Note> &notes, std::vector<Placed> &
         std::map<std::string, long> tie_from;  // last note index of each melody line
         std::map<int, size_t> pad_open;         // pitch -> note index still sounding
         long bass_open = -1;
+        bool first_bar = true;
         char bass_deg = '1';
         Chord last_chord{-1, {}, -1};
         for (const std::string &pname : s.phrases) {
@@ -670,6 +673,9 @@ bool arrange(const Score &score, std::vector<Note> &notes, std::vector<Placed> &
                 Voice arp_v = V_UKE;
                 melodic_voice(s.arp_voice, arp_v);
                 std::string dname = bar.drums.empty() ? s.drums : bar.drums;
+                if (first_bar && !s.enter.empty())
+                    dname = s.enter;
+                first_bar = false;
                 const DrumPattern *drums = dname != "none" ? &score.drums.at(dname) : nullptr;
                 for (int i = 0; i < steps; i++) {
                     const double beat = i / 4.0;

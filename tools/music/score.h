@@ -93,6 +93,7 @@ struct Section {
     std::string arp_voice = "uke";
     double arp_level = 1.0;
     std::string drums = "none";
+    std::string enter;  // drum pattern for the section's first bar, "" = as the bar says
     std::vector<std::string> phrases;
 };
 

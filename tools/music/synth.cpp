@@ -155,8 +155,10 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
             double t = i / SR;
             double vib = 1 + 0.0035 * rise(t, 0.4) * sine(5.2 * t);
             ph += f * vib / SR;
-            breath = 0.97 * breath + 0.03 * rng.next();
-            double s = sine(ph) + 0.12 * sine(2 * ph) + 0.04 * sine(3 * ph) + 0.6 * breath;
+            // a little air, more of it as the note starts
+            breath += 0.3 * (rng.next() - breath);
+            double air = (0.03 + 0.08 * std::exp(-t / 0.05)) * breath;
+            double s = sine(ph) + 0.12 * sine(2 * ph) + 0.04 * sine(3 * ph) + air;
             double env = rise(t, 0.07) * (1 - rise(t - L, 0.18));
             out[i] = (float)(s * env);
         }
