@@ -5,7 +5,7 @@
 
 The grids in assets/terrain/ are the real source of map.dat and height.dat;
 this script is how their first full draft was made, from a handful of shapes
-(land masses, a lagoon, hills, woods, paths). Rerunning it overwrites any
+(land masses, a lagoon and its stream, hills, woods, paths). Rerunning it overwrites any
 hand edits to the grids, so either edit the description here and rerun, or
 edit the grids and stop using this script.
 
@@ -19,7 +19,6 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 COLS, ROWS = 100, 72
 
 GRASS, DARK, SAND, WET, SHALLOW, DEEP, SITE, ROCK, PATH, FLOWERS = range(10)
-WATER = (SHALLOW, DEEP)
 
 # Land masses: (centre x, centre y, radius x, radius y). The island is their
 # union, frayed by noise.
@@ -58,7 +57,7 @@ HILLS = [
     (27, 54, 5, 1.5),
 ]
 
-# Rocky headland: coast cells here become rock cliffs instead of beaches.
+# Rocky coasts: shore cells in these boxes become rock cliffs instead of beaches.
 CLIFFS = [
     (72, 8, 96, 22),   # x0, y0, x1, y1 (inclusive)
     (0, 24, 6, 36),
