@@ -48,6 +48,7 @@ TEST(ScoreNames, NotesAndChords)
 
 const char *const kGood = R"(tempo 120
 drum d kick x...............
+drum e crash x...............
 bass b 1-----------5---
 phrase p beats 2
   chords | C |
@@ -62,6 +63,8 @@ section two at 1
   transpose 2
   bass b
   drums d
+  enter e
+  double whistle -12
 )";
 
 // Mistakes a hand-written score makes; each must stop the tool with the line.
@@ -70,14 +73,14 @@ TEST(ScoreReader, RefusesMistakesWithTheirLine)
     const struct {
         const char *what, *from, *to, *says;
     } cases[] = {
-        {"a bar one beat short", "e5:2 |", "e5:1 |", "line 9: lead bar 1 of phrase q has 3 beats"},
-        {"an unknown chord", "Dm7 C7", "Dm7 Cq", "line 8: unknown chord 'Cq'"},
-        {"three chords in a bar", "Dm7 C7", "Dm7 C7 F", "line 8: a bar holds 1, 2 or 4"},
+        {"a bar one beat short", "e5:2 |", "e5:1 |", "line 10: lead bar 1 of phrase q has 3 beats"},
+        {"an unknown chord", "Dm7 C7", "Dm7 Cq", "line 9: unknown chord 'Cq'"},
+        {"three chords in a bar", "Dm7 C7", "Dm7 C7 F", "line 9: a bar holds 1, 2 or 4"},
         {"a melody with a bar too few", "| - r:1 f#5:1 |", "", "phrase q: lead has 1 bars, chords have 2"},
         {"a section in the wrong place", "section two at 1", "section two at 3", "section two starts at 1 s, not 3 s"},
-        {"an unknown phrase", "phrases q", "phrases qq", "line 12: section two: no phrase qq"},
+        {"an unknown phrase", "phrases q", "phrases qq", "line 13: section two: no phrase qq"},
         {"a short drum pattern", "x...............", "x..............", "line 2: drum steps are 16"},
-        {"an unknown note", "g4:.5 a4", "g4:.5 z4", "line 6: unknown note 'z4'"},
+        {"an unknown note", "g4:.5 a4", "g4:.5 z4", "line 7: unknown note 'z4'"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,10 +147,23 @@ TEST(ScoreReader, LaysNotesOnTheClock)
         EXPECT_NEAR(want[i].length, bass[i]->length, 1e-9);
         EXPECT_EQ(want[i].pitch, bass[i]->pitch);
     }
-    int kicks = 0;
-    for (const Note &n : notes)
+    // The first bar of a section enters on its own drums: a crash, no kick.
+    int kicks = 0, crashes = 0;
+    for (const Note &n : notes) {
         kicks += n.voice == V_KICK;
-    EXPECT_EQ(2, kicks);
+        crashes += n.voice == V_CRASH && n.start == 1.0;
+    }
+    EXPECT_EQ(1, kicks);
+    EXPECT_EQ(1, crashes);
+
+    // The doubled lead: the same line an octave down, softer, in the other voice.
+    const Note *low = nullptr;
+    for (const Note &n : notes)
+        if (n.voice == V_WHISTLE && n.start == 1.0)
+            low = &n;
+    ASSERT_TRUE(low);
+    EXPECT_EQ(lead(1.0)->pitch - 12, low->pitch);
+    EXPECT_LT(low->velocity, lead(1.0)->velocity);
 }
 
 // Every voice starts from silence and dies back to it: no click at either edge.
