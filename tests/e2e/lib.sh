@@ -33,9 +33,36 @@ start_xvfb() {
 }
 
 # Runs the program from a data folder in the background; its output goes to $WORK.
+# The trace is line-buffered so that the test can follow the show's clock in it.
 start_island() {  # ISLAND DATA_DIR
-  (cd "$2" && exec "$1" >"$WORK/stdout" 2>"$WORK/stderr") &
+  (cd "$2" && exec stdbuf -oL "$1" >"$WORK/stdout" 2>"$WORK/stderr") &
   ISLAND_PID=$!
+}
+
+# The last tick the trace has reached (it lags by at most one world update).
+tick_now() {
+  local last
+  last=$(tail -c 4096 "$WORK/stdout" 2>/dev/null | grep -o 'EVENTTIMER [0-9]*' | tail -n 1)
+  echo "${last#EVENTTIMER }"
+}
+
+# Waits until the show's clock has reached a tick.
+wait_tick() {  # TICK
+  for _ in $(seq 600); do
+    local now
+    now=$(tick_now)
+    [ -n "$now" ] && [ "$now" -ge "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "the show did not reach tick $1"
+}
+
+# Fails unless the clock is still before a tick: what was just seen belongs to the
+# camera view that lasts until then.
+before_tick() {  # TICK WHAT
+  local now
+  now=$(tick_now)
+  [ "$now" -lt "$1" ] || fail "$2 came too late: the trace was already at tick $now (machine too busy?)"
 }
 
 # Waits for the program to end by itself; sets STATUS, fails after $2 seconds.

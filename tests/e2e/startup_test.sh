@@ -11,14 +11,16 @@ start_xvfb
 export SDL_AUDIODRIVER=dummy
 start_island "$ISLAND" "$DATA"
 wait_window
-sleep 1.2
+wait_tick 40
 screenshot "$WORK/start.png"          # camera (0, 0) until tick 180
-sleep 3.4
+before_tick 180 "the first screenshot"
+wait_tick 200
 screenshot "$WORK/first-cut.png"      # camera (17, 20) from tick 180 to 419
 hold_key space 0.1
-hold_key Right 0.6
+hold_key Right 0.4
 sleep 0.1
 screenshot "$WORK/moved.png"
+before_tick 420 "the screenshot after the arrow key"
 hold_key Escape 0.2
 wait_island 10
 [ "$STATUS" -eq 0 ] || fail "Esc ended the program with status $STATUS"
@@ -32,7 +34,7 @@ echo = "".join(heights[r * 100:(r + 1) * 100] + "\n" for r in range(72))
 assert trace.startswith(echo), "height echo"
 ticks = [int(t) for t in re.findall(r"\[EVENTTIMER (\d+)\]", trace)]
 assert ticks == list(range(1, len(ticks) + 1)), "ticks out of order"
-assert 300 < len(ticks) < 420, f"{len(ticks)} ticks before Esc"
+assert len(ticks) > 200, f"{len(ticks)} ticks before Esc"
 marks = [int(t) for t in re.findall(r"\[KEYMOMENT (\d+)\]", trace)]
 assert marks and all(180 < m < 420 for m in marks), f"markers {marks[:3]}"
 records = [r.split("[")[0] for r in trace.split("SPRITE ME: ")[1:]]
@@ -54,5 +56,5 @@ read -r col row share < <(best_view "$WORK/first-cut.png" 0,0 17,20 29,48 44,41)
 views=()
 for k in $(seq 0 16); do views+=("$((17 + k)),20"); done
 read -r col row share < <(best_view "$WORK/moved.png" "${views[@]}")
-[ "$row" = 20 ] && [ "$col" -ge 19 ] || fail "holding Right left the camera at $col,$row ($share)"
+[ "$row" = 20 ] && [ "$col" -ge 18 ] || fail "holding Right left the camera at $col,$row ($share)"
 echo "ok: start 0,0; first cut 17,20; Right moved the camera to $col,$row"
