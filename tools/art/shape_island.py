@@ -42,6 +42,9 @@ LAGOON = (29, 24, 5.5, 3.6)
 # bank; it is two cells wide. Paths that cross it become bridges.
 RIVER = [(33, 27), (33, 34), (41, 34), (41, 66)]
 
+# Ponds inland, grass to the water's edge: (x, y, radius).
+PONDS = [(12, 23, 1.7), (38, 18, 2.1), (59, 21, 1.6)]
+
 # Hills: (centre x, centre y, peak digit, radius of the flat top). Each rises
 # one digit a cell from the west, east and north, and faces the viewer (south)
 # with a steep front, since only south faces show their walls.
@@ -295,6 +298,9 @@ def build():
     # Beaches follow the sea and the lagoon; the stream only gets muddy banks.
     coast = distance_field([(x, y) for y in range(ROWS) for x in range(COLS) if not land[y][x]])
     river = river_cells()
+    for px, py, r in PONDS:
+        river.update((x, y) for y in range(ROWS) for x in range(COLS)
+                     if math.hypot(x - px, (y - py) * 1.2) + (noise(x, y, 2.0, 9) - 0.5) < r)
     for x, y in river:
         if 0 <= x < COLS and 0 <= y < ROWS:
             land[y][x] = False
