@@ -628,6 +628,14 @@ bool arrange(const Score &score, std::vector<Note> &notes, std::vector<Placed> &
                                                          : copy ? s.doubled_octave : s.lead_octave);
                         const std::string key = line.first + (copy ? "+" : "");
                         const double gain = copy ? 0.6 : 1.0;
+                        // a player leans on the bar's first beat and lets the off-beats go lighter
+                        auto lean = [](double beat) {
+                            if (std::fabs(beat) < 1e-9)
+                                return 1.1;
+                            if (std::fabs(beat - std::round(beat)) < 1e-9)
+                                return 1.0;
+                            return 0.88;
+                        };
                         for (const Written &w : line.second) {
                             double start = when(t, w.beat);
                             double end = when(t, w.beat + w.beats);
@@ -642,7 +650,7 @@ bool arrange(const Score &score, std::vector<Note> &notes, std::vector<Placed> &
                                 continue;
                             }
                             notes.push_back(Note{start, end - start, double(w.pitch + shift),
-                                                 w.velocity * s.level * gain, v});
+                                                 w.velocity * lean(w.beat) * s.level * gain, v});
                             tie_from[key] = (long)notes.size() - 1;
                         }
                     }

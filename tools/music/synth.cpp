@@ -125,10 +125,18 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
         // inharmonic ping: a struck steel note.
         static const double part[][3] = {{1, 1.0, 1.1}, {2, 0.42, 0.45}, {3, 0.14, 0.22},
                                          {4.98, 0.05, 0.05}, {1.003, 0.25, 0.9}};
+        const int P = sizeof part / sizeof part[0];
+        double decay[P], step[P];
+        for (int k = 0; k < P; k++) {
+            decay[k] = part[k][1];
+            step[k] = std::exp(-1 / (SR * part[k][2]));
+        }
         for (size_t i = 0; i < len; i++) {
             double t = i / SR, s = 0;
-            for (auto &p : part)
-                s += p[1] * std::exp(-t / p[2]) * sine(f * p[0] * t);
+            for (int k = 0; k < P; k++) {
+                s += decay[k] * sine(f * part[k][0] * t);
+                decay[k] *= step[k];
+            }
             double env = rise(t, 0.004);
             if (t > L)
                 env *= std::exp(-(t - L) / 0.18);
@@ -138,10 +146,18 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
     }
     case V_MALLET: {
         static const double part[][3] = {{1, 1.0, 0.45}, {3.93, 0.28, 0.07}, {9.2, 0.07, 0.018}};
+        const int P = sizeof part / sizeof part[0];
+        double decay[P], step[P];
+        for (int k = 0; k < P; k++) {
+            decay[k] = part[k][1];
+            step[k] = std::exp(-1 / (SR * part[k][2]));
+        }
         for (size_t i = 0; i < len; i++) {
             double t = i / SR, s = 0;
-            for (auto &p : part)
-                s += p[1] * std::exp(-t / p[2]) * sine(f * p[0] * t);
+            for (int k = 0; k < P; k++) {
+                s += decay[k] * sine(f * part[k][0] * t);
+                decay[k] *= step[k];
+            }
             double env = rise(t, 0.002);
             if (t > L)
                 env *= std::exp(-(t - L) / 0.06);
@@ -168,15 +184,17 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
         // A plucked string: harmonics shaped by the pluck point, the higher
         // ones dying first; a quick damp when the note is let go.
         const int K = std::min(10, std::max(1, (int)(9000 / f)));
-        double amp[10], tau[10];
+        double amp[10], step[10];
         for (int k = 1; k <= K; k++) {
             amp[k - 1] = std::sin(PI * k * 0.22) / std::pow(k, 1.1);
-            tau[k - 1] = 0.9 / std::pow(k, 0.8);
+            step[k - 1] = std::exp(-1 / (SR * 0.9 / std::pow(k, 0.8)));
         }
         for (size_t i = 0; i < len; i++) {
             double t = i / SR, s = 0;
-            for (int k = 1; k <= K; k++)
-                s += amp[k - 1] * std::exp(-t / tau[k - 1]) * sine(f * k * t);
+            for (int k = 1; k <= K; k++) {
+                s += amp[k - 1] * sine(f * k * t);
+                amp[k - 1] *= step[k - 1];
+            }
             double env = rise(t, 0.003) * (1 - rise(t - L, 0.25));
             out[i] = (float)(s * env);
         }
