@@ -173,6 +173,7 @@ bool parse_chord(const std::string &symbol, Chord &chord)
 
 namespace {
 
+// What the reader knows as it goes down the score.
 struct Reader {
     Score &score;
     std::string &err;
@@ -183,254 +184,254 @@ struct Reader {
     std::map<std::string, size_t> filled;
     std::map<std::string, double> last_len;
     double phrase_beats = 4;
-
-    bool fail(const std::string &why)
-    {
-        err = "line " + std::to_string(line) + ": " + why;
-        return false;
-    }
-
-    Bar &bar_at(size_t i)
-    {
-        while (phrase->bars.size() <= i)
-            phrase->bars.push_back(Bar{phrase_beats, {}, {}, ""});
-        return phrase->bars[i];
-    }
-
-    bool chords_line(const std::string &rest)
-    {
-        for (const std::string &b : bars_of(rest)) {
-            std::vector<std::string> syms = words(b);
-            if (syms.empty() || (syms.size() != 1 && syms.size() != 2 && syms.size() != 4))
-                return fail("a bar holds 1, 2 or 4 chords: '" + b + "'");
-            Bar &bar = bar_at(filled["chords"]++);
-            double each = bar.beats / syms.size();
-            for (size_t i = 0; i < syms.size(); i++) {
-                Chord c;
-                if (syms[i] == "%" && i > 0) {
-                    c = bar.chords.back().chord;
-                } else if (!parse_chord(syms[i], c)) {
-                    return fail("unknown chord '" + syms[i] + "'");
-                }
-                bar.chords.push_back(ChordSpan{each * i, each, c});
-            }
-        }
-        return true;
-    }
-
-    bool melody_line(const std::string &kind, const std::string &rest)
-    {
-        double &len = last_len[kind];
-        if (len <= 0)
-            len = 1;
-        for (const std::string &b : bars_of(rest)) {
-            Bar &bar = bar_at(filled[kind]++);
-            std::vector<Written> &out = bar.lines[kind];
-            double beat = 0;
-            for (std::string tok : words(b)) {
-                double vel = 0.75;
-                if (tok[0] == '^') {
-                    vel = 1.0;
-                    tok = tok.substr(1);
-                } else if (tok[0] == '_') {
-                    vel = 0.5;
-                    tok = tok.substr(1);
-                }
-                size_t colon = tok.find(':');
-                std::string name = tok.substr(0, colon);
-                if (colon != std::string::npos) {
-                    double d;
-                    if (!number(tok.substr(colon + 1), d) || d <= 0)
-                        return fail("bad length in '" + tok + "'");
-                    len = d;
-                }
-                int pitch;
-                if (name == "r")
-                    pitch = -1;
-                else if (name == "-")
-                    pitch = -2;  // tie: lengthens the note before
-                else if ((pitch = note_number(name)) < 0)
-                    return fail("unknown note '" + name + "'");
-                out.push_back(Written{beat, len, pitch, vel});
-                beat += len;
-            }
-            if (std::fabs(beat - bar.beats) > 1e-9) {
-                std::ostringstream m;
-                m << kind << " bar " << filled[kind] << " of phrase " << phrase->name << " has "
-                  << beat << " beats, not " << bar.beats;
-                return fail(m.str());
-            }
-        }
-        return true;
-    }
-
-    bool drums_line(const std::string &rest)
-    {
-        for (const std::string &b : bars_of(rest)) {
-            if (words(b).size() != 1)
-                return fail("one drum pattern name a bar: '" + b + "'");
-            bar_at(filled["drums"]++).drums = b == "." ? "" : b;
-        }
-        return true;
-    }
-
-    bool end_phrase()
-    {
-        if (!phrase)
-            return true;
-        size_t n = filled["chords"];
-        if (n == 0)
-            return fail("phrase " + phrase->name + " has no chords");
-        for (auto &f : filled)
-            if (f.second != n)
-                return fail("phrase " + phrase->name + ": " + f.first + " has " +
-                            std::to_string(f.second) + " bars, chords have " + std::to_string(n));
-        phrase = nullptr;
-        filled.clear();
-        last_len.clear();
-        return true;
-    }
-
-    bool top(const std::vector<std::string> &w)
-    {
-        const std::string &k = w[0];
-        double v;
-        if (k == "tempo" || k == "swing" || k == "length" || k == "seed") {
-            if (w.size() != 2 || !number(w[1], v))
-                return fail(k + " takes one number");
-            if (k == "tempo") {
-                if (v <= 0)
-                    return fail("tempo must be positive");
-                score.tempo = v;
-            } else if (k == "swing") {
-                score.swing = v;
-            } else if (k == "length") {
-                score.length = v;
-            } else {
-                score.seed = (uint32_t)v;
-            }
-            return true;
-        }
-        if (k == "fade") {
-            double a, b;
-            if (w.size() != 3 || !number(w[1], a) || !number(w[2], b) || b <= a)
-                return fail("fade takes a start and a later end in seconds");
-            score.fade_from = a;
-            score.fade_to = b;
-            return true;
-        }
-        if (k == "drum") {
-            Voice voice;
-            if (w.size() != 4 || !drum_voice(w[2], voice))
-                return fail("drum NAME LANE STEPS, lanes: kick rim shaker congalo congahi crash swell");
-            if (!pattern_ok(w[3], "xXo."))
-                return fail("drum steps are 16 of x X o .");
-            score.drums[w[1]].lanes[voice] = w[3];
-            return true;
-        }
-        if (k == "bass") {
-            if (w.size() != 3 || !pattern_ok(w[2], "13578-."))
-                return fail("bass NAME STEPS: 16 of 1 3 5 7 8 - .");
-            score.bass[w[1]] = w[2];
-            return true;
-        }
-        if (k == "arp") {
-            if (w.size() != 3 || !pattern_ok(w[2], "13578tfsS-."))
-                return fail("arp NAME STEPS: 16 of 1 3 5 7 8 t f s S - .");
-            score.arps[w[1]] = w[2];
-            return true;
-        }
-        if (k == "phrase") {
-            if (w.size() != 2 && !(w.size() == 4 && w[2] == "beats"))
-                return fail("phrase NAME [beats N]");
-            if (score.phrases.count(w[1]))
-                return fail("phrase " + w[1] + " written twice");
-            phrase_beats = 4;
-            if (w.size() == 4 && (!number(w[3], phrase_beats) || phrase_beats <= 0 || phrase_beats > 4))
-                return fail("beats between 0 and 4");
-            phrase = &score.phrases[w[1]];
-            phrase->name = w[1];
-            return true;
-        }
-        if (k == "section") {
-            Section s;
-            s.name = w.size() > 1 ? w[1] : "";
-            s.line = line;
-            if (w.size() == 4 && w[2] == "at" && number(w[3], v))
-                s.at = v;
-            else if (w.size() != 2)
-                return fail("section NAME [at SECONDS]");
-            score.sections.push_back(s);
-            section = &score.sections.back();
-            return true;
-        }
-        return fail("unknown word '" + k + "'");
-    }
-
-    bool in_phrase(const std::string &k, const std::string &rest)
-    {
-        if (k == "chords")
-            return chords_line(rest);
-        if (k == "lead" || k == "counter")
-            return melody_line(k, rest);
-        if (k == "drums")
-            return drums_line(rest);
-        return fail("in a phrase: chords, lead, counter or drums, not '" + k + "'");
-    }
-
-    bool in_section(const std::vector<std::string> &w)
-    {
-        Section &s = *section;
-        const std::string &k = w[0];
-        double v;
-        if (k == "phrases") {
-            s.phrases.insert(s.phrases.end(), w.begin() + 1, w.end());
-            return true;
-        }
-        if ((k == "transpose" || k == "level") && w.size() == 2 && number(w[1], v)) {
-            if (k == "transpose")
-                s.transpose = (int)v;
-            else
-                s.level = v;
-            return true;
-        }
-        if ((k == "lead" || k == "counter" || k == "double") && (w.size() == 2 || w.size() == 3)) {
-            Voice voice;
-            if (w[1] != "none" && !melodic_voice(w[1], voice))
-                return fail("unknown voice '" + w[1] + "'");
-            int oct = 0;
-            if (w.size() == 3) {
-                if (!number(w[2], v))
-                    return fail("octave shift in semitones");
-                oct = (int)v;
-            }
-            (k == "lead" ? s.lead : k == "double" ? s.doubled : s.counter) = w[1];
-            (k == "lead" ? s.lead_octave : k == "double" ? s.doubled_octave : s.counter_octave) = oct;
-            return true;
-        }
-        if (k == "pad" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
-            s.pad = w[1] == "on";
-            return true;
-        }
-        if ((k == "bass" || k == "drums" || k == "enter") && w.size() == 2) {
-            (k == "bass" ? s.bass : k == "drums" ? s.drums : s.enter) = w[1];
-            return true;
-        }
-        if (k == "arp" && w.size() >= 2 && w.size() <= 4) {
-            s.arp = w[1];
-            if (w.size() >= 3) {
-                Voice voice;
-                if (!melodic_voice(w[2], voice))
-                    return fail("unknown voice '" + w[2] + "'");
-                s.arp_voice = w[2];
-            }
-            if (w.size() == 4 && (!number(w[3], s.arp_level) || s.arp_level < 0))
-                return fail("arp level is a number");
-            return true;
-        }
-        return fail("in a section: phrases, transpose, level, lead, double, counter, pad, bass, arp, drums or enter");
-    }
 };
+
+bool fail(Reader &r, const std::string &why)
+{
+    r.err = "line " + std::to_string(r.line) + ": " + why;
+    return false;
+}
+
+Bar &bar_at(Reader &r, size_t i)
+{
+    while (r.phrase->bars.size() <= i)
+        r.phrase->bars.push_back(Bar{r.phrase_beats, {}, {}, ""});
+    return r.phrase->bars[i];
+}
+
+bool chords_line(Reader &r, const std::string &rest)
+{
+    for (const std::string &b : bars_of(rest)) {
+        std::vector<std::string> syms = words(b);
+        if (syms.empty() || (syms.size() != 1 && syms.size() != 2 && syms.size() != 4))
+            return fail(r, "a bar holds 1, 2 or 4 chords: '" + b + "'");
+        Bar &bar = bar_at(r, r.filled["chords"]++);
+        double each = bar.beats / syms.size();
+        for (size_t i = 0; i < syms.size(); i++) {
+            Chord c;
+            if (syms[i] == "%" && i > 0) {
+                c = bar.chords.back().chord;
+            } else if (!parse_chord(syms[i], c)) {
+                return fail(r, "unknown chord '" + syms[i] + "'");
+            }
+            bar.chords.push_back(ChordSpan{each * i, each, c});
+        }
+    }
+    return true;
+}
+
+bool melody_line(Reader &r, const std::string &kind, const std::string &rest)
+{
+    double &len = r.last_len[kind];
+    if (len <= 0)
+        len = 1;
+    for (const std::string &b : bars_of(rest)) {
+        Bar &bar = bar_at(r, r.filled[kind]++);
+        std::vector<Written> &out = bar.lines[kind];
+        double beat = 0;
+        for (std::string tok : words(b)) {
+            double vel = 0.75;
+            if (tok[0] == '^') {
+                vel = 1.0;
+                tok = tok.substr(1);
+            } else if (tok[0] == '_') {
+                vel = 0.5;
+                tok = tok.substr(1);
+            }
+            size_t colon = tok.find(':');
+            std::string name = tok.substr(0, colon);
+            if (colon != std::string::npos) {
+                double d;
+                if (!number(tok.substr(colon + 1), d) || d <= 0)
+                    return fail(r, "bad length in '" + tok + "'");
+                len = d;
+            }
+            int pitch;
+            if (name == "r")
+                pitch = -1;
+            else if (name == "-")
+                pitch = -2;  // tie: lengthens the note before
+            else if ((pitch = note_number(name)) < 0)
+                return fail(r, "unknown note '" + name + "'");
+            out.push_back(Written{beat, len, pitch, vel});
+            beat += len;
+        }
+        if (std::fabs(beat - bar.beats) > 1e-9) {
+            std::ostringstream m;
+            m << kind << " bar " << r.filled[kind] << " of phrase " << r.phrase->name << " has "
+              << beat << " beats, not " << bar.beats;
+            return fail(r, m.str());
+        }
+    }
+    return true;
+}
+
+bool drums_line(Reader &r, const std::string &rest)
+{
+    for (const std::string &b : bars_of(rest)) {
+        if (words(b).size() != 1)
+            return fail(r, "one drum pattern name a bar: '" + b + "'");
+        bar_at(r, r.filled["drums"]++).drums = b == "." ? "" : b;
+    }
+    return true;
+}
+
+bool end_phrase(Reader &r)
+{
+    if (!r.phrase)
+        return true;
+    size_t n = r.filled["chords"];
+    if (n == 0)
+        return fail(r, "phrase " + r.phrase->name + " has no chords");
+    for (auto &f : r.filled)
+        if (f.second != n)
+            return fail(r, "phrase " + r.phrase->name + ": " + f.first + " has " +
+                        std::to_string(f.second) + " bars, chords have " + std::to_string(n));
+    r.phrase = nullptr;
+    r.filled.clear();
+    r.last_len.clear();
+    return true;
+}
+
+bool top(Reader &r, const std::vector<std::string> &w)
+{
+    const std::string &k = w[0];
+    double v;
+    if (k == "tempo" || k == "swing" || k == "length" || k == "seed") {
+        if (w.size() != 2 || !number(w[1], v))
+            return fail(r, k + " takes one number");
+        if (k == "tempo") {
+            if (v <= 0)
+                return fail(r, "tempo must be positive");
+            r.score.tempo = v;
+        } else if (k == "swing") {
+            r.score.swing = v;
+        } else if (k == "length") {
+            r.score.length = v;
+        } else {
+            r.score.seed = (uint32_t)v;
+        }
+        return true;
+    }
+    if (k == "fade") {
+        double a, b;
+        if (w.size() != 3 || !number(w[1], a) || !number(w[2], b) || b <= a)
+            return fail(r, "fade takes a start and a later end in seconds");
+        r.score.fade_from = a;
+        r.score.fade_to = b;
+        return true;
+    }
+    if (k == "drum") {
+        Voice voice;
+        if (w.size() != 4 || !drum_voice(w[2], voice))
+            return fail(r, "drum NAME LANE STEPS, lanes: kick rim shaker congalo congahi crash swell");
+        if (!pattern_ok(w[3], "xXo."))
+            return fail(r, "drum steps are 16 of x X o .");
+        r.score.drums[w[1]].lanes[voice] = w[3];
+        return true;
+    }
+    if (k == "bass") {
+        if (w.size() != 3 || !pattern_ok(w[2], "13578-."))
+            return fail(r, "bass NAME STEPS: 16 of 1 3 5 7 8 - .");
+        r.score.bass[w[1]] = w[2];
+        return true;
+    }
+    if (k == "arp") {
+        if (w.size() != 3 || !pattern_ok(w[2], "13578tfsS-."))
+            return fail(r, "arp NAME STEPS: 16 of 1 3 5 7 8 t f s S - .");
+        r.score.arps[w[1]] = w[2];
+        return true;
+    }
+    if (k == "phrase") {
+        if (w.size() != 2 && !(w.size() == 4 && w[2] == "beats"))
+            return fail(r, "phrase NAME [beats N]");
+        if (r.score.phrases.count(w[1]))
+            return fail(r, "phrase " + w[1] + " written twice");
+        r.phrase_beats = 4;
+        if (w.size() == 4 && (!number(w[3], r.phrase_beats) || r.phrase_beats <= 0 || r.phrase_beats > 4))
+            return fail(r, "beats between 0 and 4");
+        r.phrase = &r.score.phrases[w[1]];
+        r.phrase->name = w[1];
+        return true;
+    }
+    if (k == "section") {
+        Section s;
+        s.name = w.size() > 1 ? w[1] : "";
+        s.line = r.line;
+        if (w.size() == 4 && w[2] == "at" && number(w[3], v))
+            s.at = v;
+        else if (w.size() != 2)
+            return fail(r, "section NAME [at SECONDS]");
+        r.score.sections.push_back(s);
+        r.section = &r.score.sections.back();
+        return true;
+    }
+    return fail(r, "unknown word '" + k + "'");
+}
+
+bool in_phrase(Reader &r, const std::string &k, const std::string &rest)
+{
+    if (k == "chords")
+        return chords_line(r, rest);
+    if (k == "lead" || k == "counter")
+        return melody_line(r, k, rest);
+    if (k == "drums")
+        return drums_line(r, rest);
+    return fail(r, "in a phrase: chords, lead, counter or drums, not '" + k + "'");
+}
+
+bool in_section(Reader &r, const std::vector<std::string> &w)
+{
+    Section &s = *r.section;
+    const std::string &k = w[0];
+    double v;
+    if (k == "phrases") {
+        s.phrases.insert(s.phrases.end(), w.begin() + 1, w.end());
+        return true;
+    }
+    if ((k == "transpose" || k == "level") && w.size() == 2 && number(w[1], v)) {
+        if (k == "transpose")
+            s.transpose = (int)v;
+        else
+            s.level = v;
+        return true;
+    }
+    if ((k == "lead" || k == "counter" || k == "double") && (w.size() == 2 || w.size() == 3)) {
+        Voice voice;
+        if (w[1] != "none" && !melodic_voice(w[1], voice))
+            return fail(r, "unknown voice '" + w[1] + "'");
+        int oct = 0;
+        if (w.size() == 3) {
+            if (!number(w[2], v))
+                return fail(r, "octave shift in semitones");
+            oct = (int)v;
+        }
+        (k == "lead" ? s.lead : k == "double" ? s.doubled : s.counter) = w[1];
+        (k == "lead" ? s.lead_octave : k == "double" ? s.doubled_octave : s.counter_octave) = oct;
+        return true;
+    }
+    if (k == "pad" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
+        s.pad = w[1] == "on";
+        return true;
+    }
+    if ((k == "bass" || k == "drums" || k == "enter") && w.size() == 2) {
+        (k == "bass" ? s.bass : k == "drums" ? s.drums : s.enter) = w[1];
+        return true;
+    }
+    if (k == "arp" && w.size() >= 2 && w.size() <= 4) {
+        s.arp = w[1];
+        if (w.size() >= 3) {
+            Voice voice;
+            if (!melodic_voice(w[2], voice))
+                return fail(r, "unknown voice '" + w[2] + "'");
+            s.arp_voice = w[2];
+        }
+        if (w.size() == 4 && (!number(w[3], s.arp_level) || s.arp_level < 0))
+            return fail(r, "arp level is a number");
+        return true;
+    }
+    return fail(r, "in a section: phrases, transpose, level, lead, double, counter, pad, bass, arp, drums or enter");
+}
 
 }  // namespace
 
@@ -454,46 +455,46 @@ bool parse_score(const std::string &text, Score &score, std::string &err)
         bool indented = s[0] == ' ' || s[0] == '\t';
         std::vector<std::string> w = words(s);
         if (!indented) {
-            if (!r.end_phrase())
+            if (!end_phrase(r))
                 return false;
             r.section = nullptr;
-            if (!r.top(w))
+            if (!top(r, w))
                 return false;
         } else if (r.phrase) {
             std::string t = trim(s);
             std::string rest = t.substr(w[0].size());
-            if (!r.in_phrase(w[0], rest))
+            if (!in_phrase(r, w[0], rest))
                 return false;
         } else if (r.section) {
-            if (!r.in_section(w))
+            if (!in_section(r, w))
                 return false;
         } else {
-            return r.fail("indented line outside a phrase or section");
+            return fail(r, "indented line outside a phrase or section");
         }
     }
     r.line++;
-    if (!r.end_phrase())
+    if (!end_phrase(r))
         return false;
     // Names used by sections and bars must exist, so a typo fails here.
     for (const Section &s : score.sections) {
         r.line = s.line;
         if (s.phrases.empty())
-            return r.fail("section " + s.name + " has no phrases");
+            return fail(r, "section " + s.name + " has no phrases");
         for (const std::string &p : s.phrases)
             if (!score.phrases.count(p))
-                return r.fail("section " + s.name + ": no phrase " + p);
+                return fail(r, "section " + s.name + ": no phrase " + p);
         if (s.bass != "none" && !score.bass.count(s.bass))
-            return r.fail("section " + s.name + ": no bass pattern " + s.bass);
+            return fail(r, "section " + s.name + ": no bass pattern " + s.bass);
         if (s.arp != "none" && !score.arps.count(s.arp))
-            return r.fail("section " + s.name + ": no arp pattern " + s.arp);
+            return fail(r, "section " + s.name + ": no arp pattern " + s.arp);
         if (s.drums != "none" && !score.drums.count(s.drums))
-            return r.fail("section " + s.name + ": no drum pattern " + s.drums);
+            return fail(r, "section " + s.name + ": no drum pattern " + s.drums);
         if (!s.enter.empty() && !score.drums.count(s.enter))
-            return r.fail("section " + s.name + ": no drum pattern " + s.enter);
+            return fail(r, "section " + s.name + ": no drum pattern " + s.enter);
         for (const std::string &p : s.phrases)
             for (const Bar &b : score.phrases.at(p).bars)
                 if (!b.drums.empty() && b.drums != "none" && !score.drums.count(b.drums))
-                    return r.fail("phrase " + p + ": no drum pattern " + b.drums);
+                    return fail(r, "phrase " + p + ": no drum pattern " + b.drums);
     }
     if (score.sections.empty()) {
         err = "the score has no sections";

@@ -11,66 +11,63 @@ const double PI = 3.14159265358979323846;
 const double SR = SAMPLE_RATE;
 
 // A sine by table: fast, and the same on every run.
-struct SineTable {
-    enum { N = 4096 };
-    float v[N + 1];
-    SineTable()
-    {
-        for (int i = 0; i <= N; i++)
-            v[i] = (float)std::sin(2 * PI * i / N);
-    }
+enum { TABLE = 4096 };
+struct Table {
+    float v[TABLE + 1];
 };
-const SineTable g_sine;
 
-inline float sine(double cycles)
+Table sine_table()
 {
-    double p = cycles - std::floor(cycles);
-    double x = p * SineTable::N;
-    int i = (int)x;
-    float f = (float)(x - i);
-    return g_sine.v[i] + (g_sine.v[i + 1] - g_sine.v[i]) * f;
+    Table t;
+    for (int i = 0; i <= TABLE; i++)
+        t.v[i] = (float)std::sin(2 * PI * i / TABLE);
+    return t;
 }
 
 // One soft single-cycle wave for the pad, built from few, falling harmonics.
-struct PadTable {
-    enum { N = 4096 };
-    float v[N + 1];
-    PadTable()
-    {
-        double peak = 0;
-        double tmp[N + 1];
-        for (int i = 0; i <= N; i++) {
-            double s = 0;
-            for (int k = 1; k <= 9; k++)
-                s += std::sin(2 * PI * k * i / N) / std::pow(k, 1.8);
-            tmp[i] = s;
-            peak = std::max(peak, std::fabs(s));
-        }
-        for (int i = 0; i <= N; i++)
-            v[i] = (float)(tmp[i] / peak);
-    }
-};
-const PadTable g_pad;
-
-inline float pad_wave(double cycles)
+Table pad_table()
 {
-    double p = cycles - std::floor(cycles);
-    double x = p * PadTable::N;
-    int i = (int)x;
-    float f = (float)(x - i);
-    return g_pad.v[i] + (g_pad.v[i + 1] - g_pad.v[i]) * f;
+    Table t;
+    double tmp[TABLE + 1], peak = 0;
+    for (int i = 0; i <= TABLE; i++) {
+        double s = 0;
+        for (int k = 1; k <= 9; k++)
+            s += std::sin(2 * PI * k * i / TABLE) / std::pow(k, 1.8);
+        tmp[i] = s;
+        peak = std::max(peak, std::fabs(s));
+    }
+    for (int i = 0; i <= TABLE; i++)
+        t.v[i] = (float)(tmp[i] / peak);
+    return t;
 }
 
+const Table g_sine = sine_table();
+const Table g_pad = pad_table();
+
+inline float lookup(const Table &t, double cycles)
+{
+    double p = cycles - std::floor(cycles);
+    double x = p * TABLE;
+    int i = (int)x;
+    float f = (float)(x - i);
+    return t.v[i] + (t.v[i + 1] - t.v[i]) * f;
+}
+
+inline float sine(double cycles) { return lookup(g_sine, cycles); }
+inline float pad_wave(double cycles) { return lookup(g_pad, cycles); }
+
+// xorshift32: noise that comes out the same on every run.
 struct Rng {
     uint32_t s;
-    float next()  // -1..1
-    {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return (float)((s >> 8) / double(1 << 23) - 1.0);
-    }
 };
+
+float noise(Rng &r)  // -1..1
+{
+    r.s ^= r.s << 13;
+    r.s ^= r.s >> 17;
+    r.s ^= r.s << 5;
+    return (float)((r.s >> 8) / double(1 << 23) - 1.0);
+}
 
 double hz(double midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
 
@@ -172,7 +169,7 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
             double vib = 1 + 0.0035 * rise(t, 0.4) * sine(5.2 * t);
             ph += f * vib / SR;
             // a little air, more of it as the note starts
-            breath += 0.3 * (rng.next() - breath);
+            breath += 0.3 * (noise(rng) - breath);
             double air = (0.03 + 0.08 * std::exp(-t / 0.05)) * breath;
             double s = sine(ph) + 0.12 * sine(2 * ph) + 0.04 * sine(3 * ph) + air;
             double env = rise(t, 0.07) * (1 - rise(t - L, 0.18));
@@ -233,7 +230,7 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
         for (size_t i = 0; i < len; i++) {
             double t = i / SR;
             double s = 0.6 * sine(1750 * t) * std::exp(-t / 0.011) + 0.4 * sine(520 * t) * std::exp(-t / 0.03) +
-                       0.3 * rng.next() * std::exp(-t / 0.005);
+                       0.3 * noise(rng) * std::exp(-t / 0.005);
             out[i] = (float)(s * rise(t, 0.0008) * (1 - rise(t - 0.13, 0.02)));
         }
         break;
@@ -245,7 +242,7 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
         float a = 0, b = 0;
         for (size_t i = 0; i < len; i++) {
             double t = i / SR;
-            float w = rng.next();
+            float w = noise(rng);
             float d1 = w - a;
             a = w;
             float d2 = d1 - b;
@@ -269,7 +266,7 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
         for (size_t i = 0; i < len; i++) {
             double t = i / SR;
             ph += f0 * (1 + 0.45 * std::exp(-t / 0.008)) / SR;
-            double s = sine(ph) * std::exp(-t / tau) + 0.15 * rng.next() * std::exp(-t / 0.004);
+            double s = sine(ph) * std::exp(-t / tau) + 0.15 * noise(rng) * std::exp(-t / 0.004);
             out[i] = (float)(s * rise(t, 0.001) * (1 - rise(t - (len / SR - 0.03), 0.03)));
         }
         break;
@@ -284,31 +281,34 @@ namespace {
 // A small room: parallel damped combs into two all-passes, per channel.
 struct Comb {
     std::vector<float> buf;
-    size_t i = 0;
-    float store = 0;
-    float run(float x, float fb, float damp)
-    {
-        float y = buf[i];
-        store = y * (1 - damp) + store * damp;
-        buf[i] = x + store * fb;
-        if (++i == buf.size())
-            i = 0;
-        return y;
-    }
+    size_t i;
+    float store;
 };
+
+float comb(Comb &c, float x, float fb, float damp)
+{
+    float y = c.buf[c.i];
+    c.store = y * (1 - damp) + c.store * damp;
+    c.buf[c.i] = x + c.store * fb;
+    if (++c.i == c.buf.size())
+        c.i = 0;
+    return y;
+}
+
 struct Allpass {
     std::vector<float> buf;
-    size_t i = 0;
-    float run(float x)
-    {
-        float b = buf[i];
-        float y = -x + b;
-        buf[i] = x + b * 0.5f;
-        if (++i == buf.size())
-            i = 0;
-        return y;
-    }
+    size_t i;
 };
+
+float allpass(Allpass &a, float x)
+{
+    float b = a.buf[a.i];
+    float y = -x + b;
+    a.buf[a.i] = x + b * 0.5f;
+    if (++a.i == a.buf.size())
+        a.i = 0;
+    return y;
+}
 
 void room(const std::vector<float> &in, std::vector<float> &out, int spread)
 {
@@ -316,17 +316,17 @@ void room(const std::vector<float> &in, std::vector<float> &out, int spread)
     static const int ap_len[] = {556, 441, 341};
     std::vector<Comb> combs;
     for (int l : comb_len)
-        combs.push_back(Comb{std::vector<float>(l + spread, 0.f)});
+        combs.push_back(Comb{std::vector<float>(l + spread, 0.f), 0, 0.f});
     std::vector<Allpass> aps;
     for (int l : ap_len)
-        aps.push_back(Allpass{std::vector<float>(l + spread, 0.f)});
+        aps.push_back(Allpass{std::vector<float>(l + spread, 0.f), 0});
     out.assign(in.size(), 0.f);
     for (size_t n = 0; n < in.size(); n++) {
         float x = in[n] * 0.05f, y = 0;
         for (Comb &c : combs)
-            y += c.run(x, 0.80f, 0.35f);
+            y += comb(c, x, 0.80f, 0.35f);
         for (Allpass &a : aps)
-            y = a.run(y);
+            y = allpass(a, y);
         out[n] = y;
     }
 }
