@@ -6,36 +6,34 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 HERE=$top/tests/e2e
 source "$HERE/lib.sh"
-island=${1:-}
+island=${1:+$(realpath "$1")}
 if [ -z "$island" ]; then
   "$top/scripts/build" >/dev/null
   island=$top/build/island
 fi
 
-# Seconds into the show, and the camera each moment shows (two seconds after each cut).
+# Ticks into the show (60 a second), and the camera each moment shows: two seconds
+# after each cut, and late in each office view so that the block has risen.
 shots=(
-  "1.5 start 0 0"
-  "5 path-01 17 20"    "9 path-02 29 48"    "13 path-03 55 12"   "17 path-04 7 13"
-  "21 path-05 44 0"    "25 path-06 19 22"   "29 path-07 5 49"    "33 path-08 23 52"
-  "37 path-09 6 29"    "41 path-10 55 49"   "45 path-11 2 39"    "49 path-12 34 16"
-  "53 path-13 47 45"   "57 path-14 66 25"   "61 path-00 44 41"
-  "86.9 office-1 7 13" "102.5 office-2 55 12"
+  "90 start 0 0"
+  "300 path-01 17 20"    "540 path-02 29 48"    "780 path-03 55 12"    "1020 path-04 7 13"
+  "1260 path-05 44 0"    "1500 path-06 19 22"   "1740 path-07 5 49"    "1980 path-08 23 52"
+  "2220 path-09 6 29"    "2460 path-10 55 49"   "2700 path-11 2 39"    "2940 path-12 34 16"
+  "3180 path-13 47 45"   "3420 path-14 66 25"   "3660 path-00 44 41"
+  "5190 office-1 7 13"   "6130 office-2 55 12"
 )
 
 start_xvfb
 export SDL_AUDIODRIVER=dummy
-started=$(date +%s.%N)
 start_island "$island" "$top/data"
 wait_window
 mkdir -p "$top/docs"
 for shot in "${shots[@]}"; do
   read -r at name column row <<<"$shot"
-  now=$(date +%s.%N)
-  wait_for=$(python3 -c "print(max(0.0, $started + $at - $now))")
-  sleep "$wait_for"
+  wait_tick "$at"
   screenshot "$WORK/shot.png"
   convert "$WORK/shot.png" -scale 200% "$top/docs/view-$name-$column-$row.png"
   echo "docs/view-$name-$column-$row.png"
 done
-hold_key Escape 0.2
+hold_key Escape 0.3
 wait_island 10

@@ -7,10 +7,20 @@ WORK=$(mktemp -d /tmp/island-e2e-XXXXXX)
 XVFB_PID=""
 ISLAND_PID=""
 
+# Stops one process of ours, by its id, and never waits on it for long.
+stop_process() {  # PID
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 30); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -9 "$1" 2>/dev/null
+}
+
 cleanup() {
-  [ -n "$ISLAND_PID" ] && kill "$ISLAND_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
+  stop_process "$ISLAND_PID"
+  stop_process "$XVFB_PID"
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -48,7 +58,7 @@ tick_now() {
 
 # Waits until the show's clock has reached a tick.
 wait_tick() {  # TICK
-  for _ in $(seq 600); do
+  for _ in $(seq 1200); do
     local now
     now=$(tick_now)
     [ -n "$now" ] && [ "$now" -ge "$1" ] && return 0

@@ -21,7 +21,7 @@ hold_key Right 0.4
 sleep 0.1
 screenshot "$WORK/moved.png"
 before_tick 420 "the screenshot after the arrow key"
-hold_key Escape 0.2
+hold_key Escape 0.3
 wait_island 10
 [ "$STATUS" -eq 0 ] || fail "Esc ended the program with status $STATUS"
 
