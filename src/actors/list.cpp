@@ -5,6 +5,7 @@
 
 #include "actors.h"
 #include "bad_input.h"
+#include "bmp_check.h"
 
 ACTOR *actor_head;
 ACTOR *actor_tail;
@@ -63,6 +64,9 @@ void load_sprites()
     ANIM *anim = &anims[set->kind][set->state];
     for (int frame = 0; frame < set->frame_count; frame++) {
       // A null image would be drawn without a test later, so none may get in.
+      const char *fault = bmp_fault(set->files[frame]);
+      if (fault != NULL)
+        bad_input(set->files[frame], "%s", fault);
       BITMAP *image = load_bitmap(set->files[frame], NULL);
       if (image == NULL)
         bad_input(set->files[frame], "missing or not a loadable BMP image");

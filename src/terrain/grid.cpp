@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "bad_input.h"
+#include "bmp_check.h"
 #include "terrain.h"
 
 MAP_CELL **terrain;
@@ -21,6 +22,9 @@ enum { BOBBING = -1 };  // height value of "-" (and of "/", whose code gives -1 
 
 void load_tileset()
 {
+  const char *fault = bmp_fault(TILESET_FILE);
+  if (fault != NULL)
+    bad_input(TILESET_FILE, "%s", fault);
   BITMAP *image = load_bitmap(TILESET_FILE, NULL);
   if (image == NULL)
     bad_input(TILESET_FILE, "not a loadable BMP image");

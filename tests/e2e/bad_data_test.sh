@@ -17,6 +17,7 @@ check_case() {
   case "$breakage" in
     remove) rm "$WORK/data/$file" ;;
     truncate) head -c 5000 "$DATA/$file" >"$WORK/data/$file" ;;
+    cut) head -c 200 "$DATA/$file" >"$WORK/data/$file" ;;
     garble) printf 'BM this is no picture' >"$WORK/data/$file" ;;
   esac
   start_island "$ISLAND" "$WORK/data"
@@ -31,5 +32,6 @@ check_case() {
 check_case "missing sprite" hut.bmp remove '^island: hut\.bmp: cannot be read'
 check_case "missing terrain" map.dat remove '^island: map\.dat: cannot be read'
 check_case "short terrain" height.dat truncate '^island: height\.dat: ends after 5000 characters'
-check_case "sprite that is no picture" suitd3.bmp garble '^island: suitd3\.bmp: missing or not a loadable BMP image$'
-check_case "tile set that is no picture" tileset.bmp garble '^island: tileset\.bmp: not a loadable BMP image$'
+check_case "sprite that is no picture" suitd3.bmp garble '^island: suitd3\.bmp: BMP header cut short$'
+check_case "sprite cut short" hut.bmp cut '^island: hut\.bmp: BMP pixel data cut short: 200 bytes'
+check_case "tile set that is no picture" tileset.bmp garble '^island: tileset\.bmp: BMP header cut short$'

@@ -1,5 +1,9 @@
 // bad_input_test.cpp -- broken data files end start-up with one clear line and status 2.
 #include <allegro.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
 
 #include "actors.h"
 #include "fixture.h"
@@ -73,7 +77,7 @@ TEST(BadInput, TileSetMustBeTallEnoughAndHoldTheSiteTile)
   DataDir data;
   reset_world();
   data.write("tileset.bmp", "BM not really a bitmap");
-  EXPECT_EXIT(load_terrain(), ExitedWithCode(2), "^island: tileset\\.bmp: not a loadable BMP image\n$");
+  EXPECT_EXIT(load_terrain(), ExitedWithCode(2), "^island: tileset\\.bmp: BMP header cut short\n$");
 }
 
 TEST(BadInput, EveryPictureAndTerrainFileMustBeThereBeforeTheWindowOpens)
@@ -90,13 +94,85 @@ TEST(BadInput, EveryPictureAndTerrainFileMustBeThereBeforeTheWindowOpens)
   EXPECT_EXIT({ check_data_files(); exit(0); }, ExitedWithCode(0), "^$");
 }
 
-TEST(BadInput, SpriteThatIsNotABitmapStopsStartUpBeforeAnyImageIsUsed)
+static std::string read_file(const std::string &path)
+{
+  std::string bytes;
+  FILE *file = fopen(path.c_str(), "rb");
+  char chunk[4096];
+  for (size_t n; file != NULL && (n = fread(chunk, 1, sizeof chunk, file)) > 0;)
+    bytes.append(chunk, n);
+  if (file != NULL)
+    fclose(file);
+  return bytes;
+}
+
+static void put32(std::string &bytes, int at, uint32_t value)
+{
+  for (int i = 0; i < 4; i++)
+    bytes[at + i] = (char)(value >> (8 * i));
+}
+
+// The picture loader trusts a BMP header: these would crash it or load garbage.
+TEST(BadInput, PicturesTheLoaderCannotReadSafelyAreRefused)
 {
   DataDir data;
-  reset_world();
-  data.write("isldnce2.bmp", "not a picture at all");
-  EXPECT_EXIT(load_sprites(), ExitedWithCode(2),
-              "^island: isldnce2\\.bmp: missing or not a loadable BMP image\n$");
+  const std::string good = read_file(data.path + "/isldnce2.bmp");  // 6 x 8, 24 bits, 54-byte header
+  ASSERT_EQ(good.size(), 54u + 8 * 20);
+  struct {
+    const char *name;
+    std::string bytes;
+    const char *message;
+  } cases[] = {
+    {"no picture", "not a picture at all", "not a BMP image"},
+    {"header cut short", "BM not really a bitmap", "BMP header cut short"},
+    {"unknown header", good, "BMP header of an unknown kind"},
+    {"huge width", good, "BMP size 2147483647 x 8 is out of range"},
+    {"no rows", good, "BMP size 6 x 0 is out of range"},
+    {"odd depth", good, "BMP with 13 bits per pixel"},
+    {"run-length coded", good, "compressed BMP images \\(method 1\\) are not supported"},
+    {"pixels cut short", good.substr(0, 120), "BMP pixel data cut short: 120 bytes, 214 needed"},
+    {"pixels inside the header", good, "BMP pixel data overlaps its header"},
+  };
+  put32(cases[2].bytes, 14, 20);
+  put32(cases[3].bytes, 18, 0x7fffffff);
+  put32(cases[4].bytes, 22, 0);
+  cases[5].bytes[28] = 13;
+  put32(cases[6].bytes, 30, 1);
+  put32(cases[8].bytes, 10, 20);
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_world();
+    data.write("isldnce2.bmp", c.bytes);
+    EXPECT_EXIT(load_sprites(), ExitedWithCode(2),
+                std::string("^island: isldnce2\\.bmp: ") + c.message + "\n$");
+  }
+}
+
+// Whatever a damaged header says, start-up either loads the picture or refuses it in one line.
+TEST(BadInput, DamagedPicturesNeverCrashTheLoader)
+{
+  DataDir data;
+  const std::string good = read_file(data.path + "/office.bmp");
+  srand(1234);
+  for (int round = 0; round < 60; round++) {
+    std::string bytes = good;
+    for (int flips = 1 + rand() % 6; flips > 0; flips--)
+      bytes[rand() % 60] = (char)(rand() % 256);
+    if (round % 4 == 3)
+      bytes.resize(rand() % bytes.size());
+    data.write("office.bmp", bytes);
+    reset_world();
+    EXPECT_EXIT(
+        {
+          load_sprites();
+          BITMAP *office = anims[KIND_OFFICE][STATE_IDLE].frames[0];
+          draw_sprite(buffer, office, 3, 3);
+          exit(0);
+        },
+        [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2); },
+        "^(island: office\\.bmp: [^\n]*\n)?$")
+        << "round " << round;
+  }
 }
 
 TEST(LoadSprites, FillsEveryReachableSlotInTableOrder)
