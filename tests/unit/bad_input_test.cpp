@@ -209,3 +209,36 @@ TEST(LoadSprites, FillsEveryReachableSlotInTableOrder)
             getpixel(anims[KIND_SURFIE][STATE_WALK].frames[0], 2, 2));
   EXPECT_NE(anims[KIND_ISLANDER][STATE_IDLE].frames[0], anims[KIND_ISLANDER][STATE_WALK].frames[0]);
 }
+
+// Whatever bytes the terrain files hold, start-up either draws the island or refuses them in one line.
+TEST(BadInput, DamagedTerrainNeverCrashesTheLoaderOrTheRenderer)
+{
+  DataDir data;
+  srand(99);
+  for (int round = 0; round < 40; round++) {
+    std::string map = uniform_terrain('1'), heights = uniform_terrain('3');
+    for (int hits = rand() % 40; hits > 0; hits--) {
+      map[rand() % 7200] = (char)('0' + rand() % 10);
+      heights[rand() % 7200] = (char)(round % 2 ? rand() % 256 : ' ' + rand() % 95);
+    }
+    if (round % 5 == 4)
+      map.resize(rand() % 7200);
+    data.write("map.dat", map);
+    data.write("height.dat", heights);
+    reset_world();
+    EXPECT_EXIT(
+        {
+          freopen("/dev/null", "w", stdout);
+          load_terrain();
+          for (int view = 0; view < 12; view++) {
+            scroll_x = view * 80 / 11;
+            scroll_y = view * 57 / 11;
+            draw_terrain();
+          }
+          exit(0);
+        },
+        [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2); },
+        "^(island: (map|height)\\.dat: [^\n]*\n)?$")
+        << "round " << round;
+  }
+}
