@@ -102,6 +102,36 @@ const VoiceMix MIX[V_COUNT] = {
     /* swell    */ {0.07, 0.00, 0.30, 0.00, 0.03},
 };
 
+// A struck note: partials {frequency ratio, level, decay in seconds} that each
+// fade on their own, a short attack, a release once the note's length is over,
+// and a last fade into the end of its frames.
+struct Strike {
+    double attack, release, end_fade, gain;
+};
+
+enum { MAX_PARTIALS = 8 };
+
+void struck(std::vector<float> &out, size_t len, double f, double L, const double (*part)[3], int P,
+            Strike k)
+{
+    double decay[MAX_PARTIALS], step[MAX_PARTIALS];
+    for (int p = 0; p < P; p++) {
+        decay[p] = part[p][1];
+        step[p] = std::exp(-1 / (SR * part[p][2]));
+    }
+    for (size_t i = 0; i < len; i++) {
+        double t = i / SR, s = 0;
+        for (int p = 0; p < P; p++) {
+            s += decay[p] * sine(f * part[p][0] * t);
+            decay[p] *= step[p];
+        }
+        double env = rise(t, k.attack);
+        if (t > L)
+            env *= std::exp(-(t - L) / k.release);
+        out[i] = (float)(k.gain * s * env * (1.0 - rise(t - (len / SR - k.end_fade), k.end_fade)));
+    }
+}
+
 }  // namespace
 
 size_t note_frames(const Note &n)
@@ -122,44 +152,12 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
         // inharmonic ping: a struck steel note.
         static const double part[][3] = {{1, 1.0, 1.1}, {2, 0.42, 0.45}, {3, 0.14, 0.22},
                                          {4.98, 0.05, 0.05}, {1.003, 0.25, 0.9}};
-        const int P = sizeof part / sizeof part[0];
-        double decay[P], step[P];
-        for (int k = 0; k < P; k++) {
-            decay[k] = part[k][1];
-            step[k] = std::exp(-1 / (SR * part[k][2]));
-        }
-        for (size_t i = 0; i < len; i++) {
-            double t = i / SR, s = 0;
-            for (int k = 0; k < P; k++) {
-                s += decay[k] * sine(f * part[k][0] * t);
-                decay[k] *= step[k];
-            }
-            double env = rise(t, 0.004);
-            if (t > L)
-                env *= std::exp(-(t - L) / 0.18);
-            out[i] = (float)(0.7 * s * env * (1.0 - rise(t - (len / SR - 0.02), 0.02)));
-        }
+        struck(out, len, f, L, part, sizeof part / sizeof part[0], Strike{0.004, 0.18, 0.02, 0.7});
         break;
     }
     case V_MALLET: {
         static const double part[][3] = {{1, 1.0, 0.45}, {3.93, 0.28, 0.07}, {9.2, 0.07, 0.018}};
-        const int P = sizeof part / sizeof part[0];
-        double decay[P], step[P];
-        for (int k = 0; k < P; k++) {
-            decay[k] = part[k][1];
-            step[k] = std::exp(-1 / (SR * part[k][2]));
-        }
-        for (size_t i = 0; i < len; i++) {
-            double t = i / SR, s = 0;
-            for (int k = 0; k < P; k++) {
-                s += decay[k] * sine(f * part[k][0] * t);
-                decay[k] *= step[k];
-            }
-            double env = rise(t, 0.002);
-            if (t > L)
-                env *= std::exp(-(t - L) / 0.06);
-            out[i] = (float)(s * env * (1.0 - rise(t - (len / SR - 0.01), 0.01)));
-        }
+        struck(out, len, f, L, part, sizeof part / sizeof part[0], Strike{0.002, 0.06, 0.01, 1.0});
         break;
     }
     case V_WHISTLE: {
