@@ -1,6 +1,7 @@
 // terrain.h -- the terrain grid, the tile set, the renderer and the terrain's own motion.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 struct BITMAP;
 
@@ -59,6 +60,17 @@ extern int16_t tile_count;   // entries in tiles
 void load_tileset();
 void alloc_map();
 void load_map();
+
+// The first thing wrong with the terrain files; file is NULL when there is none.
+typedef struct TERRAIN_FAULT {
+  const char *file;   // "tileset.bmp", "map.dat" or "height.dat"
+  char message[128];  // what is wrong, for "island: FILE: MESSAGE"
+} TERRAIN_FAULT;
+
+// The body of load_map without the files and the exit: reads 7,200 cells from
+// each stream into the grid, echoing the heights, and stops at the first fault.
+// A NULL stream stands for a file that could not be opened.
+TERRAIN_FAULT read_terrain(FILE *map_file, FILE *height_file);
 
 // Drawing: the whole frame into buffer, the actors on top, then presented on screen.
 void draw_terrain();

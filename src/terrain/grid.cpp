@@ -1,6 +1,7 @@
 // grid.cpp -- the terrain grid and the tile set, loaded from "tileset.bmp", "map.dat" and "height.dat".
 #include <allegro.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -55,14 +56,6 @@ void alloc_map()
     terrain[x] = (MAP_CELL *)calloc(map_rows, sizeof(MAP_CELL));
 }
 
-static FILE *open_terrain_file(const char *name)
-{
-  FILE *file = fopen(name, "r");
-  if (file == NULL)
-    bad_input(name, "cannot be read");
-  return file;
-}
-
 // A terrain character as the message shows it.
 static const char *describe(int c)
 {
@@ -78,12 +71,18 @@ static const char *describe(int c)
   return text;
 }
 
-static int read_cell_char(FILE *file, const char *name, int index)
+static TERRAIN_FAULT terrain_fault(const char *file, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+static TERRAIN_FAULT terrain_fault(const char *file, const char *format, ...)
 {
-  int c = fgetc(file);
-  if (c == EOF)
-    bad_input(name, "ends after %d characters; %d are needed", index, (int)TERRAIN_FILE_CELLS);
-  return c;
+  TERRAIN_FAULT fault;
+  fault.file = file;
+  va_list args;
+  va_start(args, format);
+  vsnprintf(fault.message, sizeof fault.message, format, args);
+  va_end(args);
+  return fault;
 }
 
 static void set_bobbing(MAP_CELL *cell)
@@ -98,25 +97,33 @@ static void set_bobbing(MAP_CELL *cell)
   cell->drift = (fourth % 50 > 24) ? -1 : 1;
 }
 
-void load_map()
+TERRAIN_FAULT read_terrain(FILE *map_file, FILE *height_file)
 {
   // Sites are built during the show, so their tile must be there from the start.
   if (tile_count <= TYPE_SITE)
-    bad_input(TILESET_FILE, "holds %d tiles; construction sites need a tile for type %d",
-              (int)tile_count, (int)TYPE_SITE);
-  FILE *map_file = open_terrain_file(MAP_FILE);
-  FILE *height_file = open_terrain_file(HEIGHT_FILE);
+    return terrain_fault(TILESET_FILE, "holds %d tiles; construction sites need a tile for type %d",
+                         (int)tile_count, (int)TYPE_SITE);
+  if (map_file == NULL)
+    return terrain_fault(MAP_FILE, "cannot be read");
+  if (height_file == NULL)
+    return terrain_fault(HEIGHT_FILE, "cannot be read");
   for (int y = 0; y < map_rows; y++) {
     for (int x = 0; x < map_cols; x++) {
       int index = y * map_cols + x;
-      int type_char = read_cell_char(map_file, MAP_FILE, index);
-      int height_char = read_cell_char(height_file, HEIGHT_FILE, index);
+      int type_char = fgetc(map_file);
+      if (type_char == EOF)
+        return terrain_fault(MAP_FILE, "ends after %d characters; %d are needed", index,
+                             (int)TERRAIN_FILE_CELLS);
+      int height_char = fgetc(height_file);
+      if (height_char == EOF)
+        return terrain_fault(HEIGHT_FILE, "ends after %d characters; %d are needed", index,
+                             (int)TERRAIN_FILE_CELLS);
       printf("%c", height_char);
       MAP_CELL *cell = &terrain[x][y];
       int type = (signed char)type_char - '0';
       if (type < 0 || type >= tile_count)
-        bad_input(MAP_FILE, "column %d, row %d: %s is not a tile type (0 to %d)", x, y,
-                  describe(type_char), tile_count - 1);
+        return terrain_fault(MAP_FILE, "column %d, row %d: %s is not a tile type (0 to %d)", x, y,
+                             describe(type_char), tile_count - 1);
       cell->type = (int16_t)type;
       int value = height_char == '-' ? BOBBING : (signed char)height_char - '0';
       if (value == BOBBING) {
@@ -124,14 +131,29 @@ void load_map()
       } else {
         int height = 4 * value + 8;
         if (height < 0)
-          bad_input(HEIGHT_FILE, "column %d, row %d: %s gives a negative height", x, y,
-                    describe(height_char));
+          return terrain_fault(HEIGHT_FILE, "column %d, row %d: %s gives a negative height", x, y,
+                               describe(height_char));
         cell->height = (int16_t)height;
       }
       cell->influence = INFLUENCE_NONE;
     }
     printf("\n");
   }
-  fclose(map_file);
-  fclose(height_file);
+  TERRAIN_FAULT none;
+  none.file = NULL;
+  none.message[0] = '\0';
+  return none;
+}
+
+void load_map()
+{
+  FILE *map_file = fopen(MAP_FILE, "r");
+  FILE *height_file = fopen(HEIGHT_FILE, "r");
+  TERRAIN_FAULT fault = read_terrain(map_file, height_file);
+  if (map_file != NULL)
+    fclose(map_file);
+  if (height_file != NULL)
+    fclose(height_file);
+  if (fault.file != NULL)
+    bad_input(fault.file, "%s", fault.message);
 }
