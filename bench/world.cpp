@@ -1,0 +1,111 @@
+// world.cpp -- the shipped island loaded headless, grown crowds and the show driven tick by tick.
+#include "world.h"
+
+#include <allegro.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "actors.h"
+#include "credits.h"
+#include "show.h"
+#include "terrain.h"
+
+uint64_t allocations;
+
+QuietTrace::QuietTrace()
+{
+  fflush(stdout);
+  saved = dup(1);
+  int null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  close(null);
+}
+
+QuietTrace::~QuietTrace()
+{
+  fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+}
+
+void start_headless()
+{
+  static bool started = false;
+  if (started)
+    return;
+  install_allegro(SYSTEM_NONE, &errno, atexit);
+  set_color_depth(16);
+  screen = create_bitmap(320, 240);
+  buffer = create_bitmap(320, 240);
+  if (chdir(ISLAND_DATA_DIR) != 0)
+    abort();
+  started = true;
+}
+
+void fresh_world()
+{
+  start_headless();
+  QuietTrace quiet;
+  srand(1);
+  tick_counter = 0;
+  close_requested = 0;
+  show_tick = 0;
+  sim_ticks = 0;
+  memset(key_delay, 0, sizeof key_delay);
+  memset((void *)key, 0, KEY_MAX);
+  scroll_x = 0;
+  scroll_y = 0;
+  waypoint_index = 0;
+  load_sprites();
+  load_tileset();
+  alloc_map();
+  load_map();
+  populate();
+  clear_to_color(buffer, 0);
+  draw_terrain();
+  credits_mode = 0;
+  set_credits_page(1);
+}
+
+int count_actors()
+{
+  int count = 0;
+  for (ACTOR *p = actor_head->next; p->next != NULL; p = p->next)
+    count++;
+  return count;
+}
+
+void grow_crowd(int actors)
+{
+  QuietTrace quiet;
+  // The world updates at which the show's timeline starts the two office blocks.
+  const int first_office = 5100 / WORLD_UPDATE_TICKS, second_office = 6000 / WORLD_UPDATE_TICKS;
+  for (int update = 1; count_actors() < actors; update++) {
+    if (update == first_office)
+      build_office(17, 20, 3);
+    if (update == second_office)
+      build_office(65, 19, 3);
+    animate_terrain();
+    update_actors();
+  }
+}
+
+int actors_in_view(int x, int y)
+{
+  int count = 0;
+  for (ACTOR *p = actor_head->next; p->next != NULL; p = p->next)
+    if (p->x >= x && p->x <= x + VIEW_COLS && p->y >= y && p->y <= y + VIEW_ROWS)
+      count++;
+  return count;
+}
+
+void drive_one_tick()
+{
+  tick_counter = 1;
+  main_loop_pass();
+}
