@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "actors.h"
@@ -71,6 +73,37 @@ TEST(MainLoop, OneTickPerPassUpdatesTheWorldOnEveryThirdTick)
 
   EXPECT_EQ(count_of(pass(10), "SPRITE ME: "), 1) << "ten ticks in one pass make one update";
   EXPECT_EQ(sim_ticks, 0);
+}
+
+// The timer callback on a thread of its own, as the library calls it, racing
+// the real pass: every tick it counts is taken exactly once and in order.
+TEST(Clock, TicksFromTheTimerThreadReachThePassOnceEachAndInOrder)
+{
+  start_show_world();
+  const int total = 300;
+  std::string trace = trace_of([&] {
+    std::thread timer([&] {
+      for (int i = 0; i < total; i++) {
+        timer_tick();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+    while (show_tick < total)
+      main_loop_pass();
+    timer.join();
+  });
+  std::vector<int> ticks;
+  for (size_t at = trace.find("[EVENTTIMER "); at != std::string::npos; at = trace.find("[EVENTTIMER ", at + 1))
+    ticks.push_back(atoi(trace.c_str() + at + 12));
+  std::vector<int> expected(total);
+  for (int i = 0; i < total; i++)
+    expected[i] = i + 1;
+  EXPECT_EQ(ticks, expected);
+  EXPECT_EQ(show_tick, total);
+  EXPECT_EQ(tick_counter.load(), 0);
+  int updates = count_of(trace, "SPRITE ME: ");
+  EXPECT_GT(updates, 0);
+  EXPECT_LE(updates, total / 3) << "a pass that takes several ticks still updates the world once";
 }
 
 TEST(MainLoop, APassWithoutTicksStillPollsTheKeysAndDrawsAFrame)
