@@ -50,12 +50,17 @@ TEST(BadInput, TerrainFilesAreCheckedCellByCell)
      "^island: height\\.dat: column 50, row 2: ',' gives a negative height\n$"},
     {"line break in the heights", "height.dat", with_char_at('3', 5099, '\n'),
      "^island: height\\.dat: column 99, row 50: a line break gives a negative height\n$"},
+    {"no map", "map.dat", "", "^island: map\\.dat: cannot be read\n$"},
+    {"no heights", "height.dat", "", "^island: height\\.dat: cannot be read\n$"},
   };
   for (const BadFile &c : cases) {
     SCOPED_TRACE(c.name);
     DataDir data;
     reset_world();
-    data.write(c.file, c.content);
+    if (c.content.empty())
+      data.remove(c.file);
+    else
+      data.write(c.file, c.content);
     EXPECT_EXIT(load_terrain(), ExitedWithCode(2), c.message);
   }
 }

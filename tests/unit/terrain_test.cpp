@@ -87,6 +87,68 @@ TEST(LoadMap, DashAndSlashMakeBobbingCellsFromFourDrawsInOrder)
   }
 }
 
+// read_terrain hands the first fault back instead of ending the program; what it
+// echoed up to there is exactly what load_map leaves in the trace before it exits.
+TEST(ReadTerrain, StopsAtTheFirstFaultAfterEchoingTheCellsReadSoFar)
+{
+  const std::string map = uniform_terrain('1');
+  const std::string heights = terrain_with('3', {{0, '-'}, {7199, '9'}});
+  const std::string comma = terrain_with('3', {{0, '-'}, {250, ','}});
+  // The first cells of a height file as the echo shows them.
+  auto rows = [](const std::string &text, int cells) {
+    std::string echo;
+    for (int i = 0; i < cells; i++)
+      echo += text.substr(i, 1) + ((i + 1) % 100 == 0 ? "\n" : "");
+    return echo;
+  };
+  struct {
+    const char *name;
+    int tiles;
+    const char *map, *heights;  // nullptr: the file cannot be opened
+    std::string map_text, height_text;
+    const char *file, *message;  // file nullptr: accepted
+    std::string echo;
+  } cases[] = {
+    {"accepted", 10, "", "", map, heights, nullptr, "", rows(heights, 7200)},
+    {"type past the tiles", 10, "", "", terrain_with('1', {{150, ':'}}), heights, "map.dat",
+     "column 50, row 1: ':' is not a tile type (0 to 9)", rows(heights, 151)},
+    {"negative height", 10, "", "", map, comma, "height.dat",
+     "column 50, row 2: ',' gives a negative height", rows(comma, 251)},
+    {"short map", 10, "", "", map.substr(0, 120), heights, "map.dat",
+     "ends after 120 characters; 7200 are needed", rows(heights, 120)},
+    {"short heights", 10, "", "", map, heights.substr(0, 120), "height.dat",
+     "ends after 120 characters; 7200 are needed", rows(heights, 120)},
+    {"no map file", 10, nullptr, "", map, heights, "map.dat", "cannot be read", ""},
+    {"no height file", 10, "", nullptr, map, heights, "height.dat", "cannot be read", ""},
+    {"no files at all", 10, nullptr, nullptr, map, heights, "map.dat", "cannot be read", ""},
+    {"tile set first", 6, nullptr, nullptr, map, heights, "tileset.bmp",
+     "holds 6 tiles; construction sites need a tile for type 6", ""},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_world();
+    tile_count = (int16_t)c.tiles;
+    FILE *map_file = c.map ? fmemopen((void *)c.map_text.data(), c.map_text.size(), "r") : nullptr;
+    FILE *height_file =
+        c.heights ? fmemopen((void *)c.height_text.data(), c.height_text.size(), "r") : nullptr;
+    TERRAIN_FAULT fault;
+    std::string echo = trace_of([&] { fault = read_terrain(map_file, height_file); });
+    if (map_file)
+      fclose(map_file);
+    if (height_file)
+      fclose(height_file);
+    EXPECT_EQ(echo, c.echo);
+    if (c.file == nullptr) {
+      EXPECT_EQ(fault.file, nullptr) << fault.message;
+      EXPECT_EQ(cell(99, 71).height, 44);
+    } else {
+      ASSERT_NE(fault.file, nullptr);
+      EXPECT_STREQ(fault.file, c.file);
+      EXPECT_STREQ(fault.message, c.message);
+    }
+  }
+}
+
 TEST(LoadTileset, CutsFifteenPixelTilesAndDropsTheLeftoverColumns)
 {
   DataDir data;
