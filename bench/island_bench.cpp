@@ -37,31 +37,6 @@ static double seconds_since(CLOCK::time_point start)
 static int show_ticks = 21599;
 enum { TICKS_PER_SAMPLE = 60 };
 
-// Where the late crowd stands thickest among the views the camera path shows.
-static void camera_on_crowd()
-{
-  int best = -1;
-  for (int i = 0; camera_path[i].x >= 0; i++) {
-    int here = actors_in_view(camera_path[i].x, camera_path[i].y);
-    if (here > best) {
-      best = here;
-      scroll_x = camera_path[i].x;
-      scroll_y = camera_path[i].y;
-    }
-  }
-}
-
-// A world with this many actors and the camera on them; the show's start view for the
-// initial cast.
-static void world_with(int actors)
-{
-  fresh_world();
-  if (actors > count_actors()) {
-    grow_crowd(actors);
-    camera_on_crowd();
-  }
-}
-
 static void BM_Frame(benchmark::State &state)
 {
   world_with((int)state.range(0));
@@ -96,15 +71,10 @@ static void BM_WorldUpdate(benchmark::State &state)
 {
   world_with((int)state.range(0));
   QuietTrace quiet;
-  // Huts held back from their next islander keep the crowd at its size.
-  std::vector<ACTOR *> huts;
-  for (ACTOR *p = actor_head->next; p->next != NULL; p = p->next)
-    if (p->kind == KIND_HUT)
-      huts.push_back(p);
+  std::vector<ACTOR *> huts = hold_huts();
   double terrain_time = 0, actors_time = 0;
   for (auto _ : state) {
-    for (ACTOR *hut : huts)
-      hut->step_timer = 0;
+    hold_back(huts);
     CLOCK::time_point start = CLOCK::now();
     animate_terrain();
     CLOCK::time_point middle = CLOCK::now();

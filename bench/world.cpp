@@ -109,3 +109,41 @@ void drive_one_tick()
   tick_counter = 1;
   main_loop_pass();
 }
+
+// Where the crowd stands thickest among the views the camera path shows.
+static void camera_on_crowd()
+{
+  int best = -1;
+  for (int i = 0; camera_path[i].x >= 0; i++) {
+    int here = actors_in_view(camera_path[i].x, camera_path[i].y);
+    if (here > best) {
+      best = here;
+      scroll_x = camera_path[i].x;
+      scroll_y = camera_path[i].y;
+    }
+  }
+}
+
+void world_with(int actors)
+{
+  fresh_world();
+  if (actors > count_actors()) {
+    grow_crowd(actors);
+    camera_on_crowd();
+  }
+}
+
+std::vector<ACTOR *> hold_huts()
+{
+  std::vector<ACTOR *> huts;
+  for (ACTOR *p = actor_head->next; p->next != NULL; p = p->next)
+    if (p->kind == KIND_HUT)
+      huts.push_back(p);
+  return huts;
+}
+
+void hold_back(const std::vector<ACTOR *> &huts)
+{
+  for (ACTOR *hut : huts)
+    hut->step_timer = 0;
+}

@@ -2,6 +2,9 @@
 // shared by the benchmarks.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+struct ACTOR;
 
 // The trace goes to /dev/null while it lives; the report still reaches standard output.
 struct QuietTrace {
@@ -23,6 +26,14 @@ void fresh_world();
 // list holds at least this many actors: the huts' islanders spread out from
 // their huts on their own, as they do by the credits.
 void grow_crowd(int actors);
+
+// A fresh world with at least this many actors and the camera on the path view where
+// they stand thickest; with the initial cast, the show's start view.
+void world_with(int actors);
+
+// The huts, and holding them back from their next islander so that a crowd keeps its size.
+std::vector<ACTOR *> hold_huts();
+void hold_back(const std::vector<ACTOR *> &huts);
 
 int count_actors();
 
