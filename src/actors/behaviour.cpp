@@ -55,6 +55,14 @@ template <int N> static void trace_piece(const char (&text)[N])
 static void trace_int(int32_t value)
 {
   char *out = trace_text + trace_length;
+  // Kinds, positions and counters: nearly every number has one or two digits.
+  if (value >= 0 && value < 100) {
+    if (value >= 10)
+      *out++ = (char)('0' + value / 10);
+    *out++ = (char)('0' + value % 10);
+    trace_length = (int)(out - trace_text);
+    return;
+  }
   uint32_t magnitude = (uint32_t)value;
   if (value < 0) {
     *out++ = '-';
@@ -231,13 +239,16 @@ void apply_influence(ACTOR *actor)
   case KIND_OFFICE: radius = 7; value = INFLUENCE_OFFICE; break;
   default: return;
   }
-  for (int i = actor->x - radius; i <= actor->x + radius; i++) {
-    if (i < 0 || i >= map_cols)
-      continue;
-    for (int j = actor->y - radius; j <= actor->y + radius; j++) {
-      if (j < 0 || j >= map_rows)
-        continue;
-      MAP_CELL *cell = &terrain[i][j];
+  // The square clipped to the grid once, rather than a test per cell: the same
+  // cells, in the same order.
+  int first_column = actor->x - radius > 0 ? actor->x - radius : 0;
+  int last_column = actor->x + radius < map_cols - 1 ? actor->x + radius : map_cols - 1;
+  int first_row = actor->y - radius > 0 ? actor->y - radius : 0;
+  int last_row = actor->y + radius < map_rows - 1 ? actor->y + radius : map_rows - 1;
+  for (int i = first_column; i <= last_column; i++) {
+    MAP_CELL *column = terrain[i];
+    for (int j = first_row; j <= last_row; j++) {
+      MAP_CELL *cell = &column[j];
       // Shade falls only on sand.
       if (value == INFLUENCE_SHADE && cell->type != TYPE_SHADE_A && cell->type != TYPE_SHADE_B)
         continue;
