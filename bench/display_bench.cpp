@@ -7,6 +7,7 @@
 // second half repeats the rounds with the crowd the show has by its credits.
 // Usage: display_bench [seconds per phase, default 2] [rounds, default 5]
 #include <allegro.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>

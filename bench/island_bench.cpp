@@ -14,13 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "actors.h"
-#include "credits.h"
 #include "record.h"
 #include "show.h"
 #include "terrain.h"
