@@ -6,9 +6,11 @@
 #include "show.h"
 #include "sound.h"
 #include "terrain.h"
+#include "trace.h"
 
 int main()
 {
+  init_trace();
   scroll_x = 0;
   scroll_y = 0;
   show_tick = 0;
