@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# faults_test.sh -- the show against a hostile desktop: standard output closed, a reader
+# that stalls, no sound device, no music file, and Esc the moment the window opens.
+# The show keeps to its clock through all of them and ends cleanly with status 0.
+# Usage: faults_test.sh ISLAND DATA_DIR
+HERE=$(cd "$(dirname "$0")" && pwd)
+ISLAND=$1 DATA=$2
+source "$HERE/lib.sh"
+
+start_xvfb
+export SDL_AUDIODRIVER=dummy
+
+# The ticks in a trace file: checks they run 1, 2, 3 ... and prints the last.
+last_tick_in_order() {  # TRACE
+  python3 - "$1" <<'PY'
+import re, sys
+ticks = [int(t) for t in re.findall(r"\[EVENTTIMER (\d+)\]", open(sys.argv[1], encoding="latin-1").read())]
+assert ticks == list(range(1, len(ticks) + 1)), f"ticks out of order near {ticks[:3]}...{ticks[-3:]}"
+print(ticks[-1] if ticks else 0)
+PY
+}
+
+window_gone_within() {  # SECONDS
+  for _ in $(seq $(( $1 * 10 ))); do
+    xwininfo -root -tree | grep -q ' 320x240+' || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Standard output closed: the display's connection would otherwise take its number,
+# and the trace would be written into it.
+(cd "$DATA" && exec "$ISLAND" >&- 2>"$WORK/stderr") &
+ISLAND_PID=$!
+wait_window
+sleep 3
+hold_key Escape 0.3
+wait_island 10
+[ "$STATUS" -eq 0 ] || fail "standard output closed: status $STATUS; standard error: '$(cat "$WORK/stderr")'"
+[ ! -s "$WORK/stderr" ] || fail "standard output closed: standard error is '$(cat "$WORK/stderr")'"
+echo "ok: standard output closed: the show ran and Esc ended it with status 0"
+
+# A reader that takes nothing for a while, long enough for the pipe itself to fill:
+# the picture goes on and Esc works at once; once the reader wakes, the whole trace
+# reaches it in order.
+rm -f "$WORK/wake"
+( (cd "$DATA" && exec "$ISLAND" 2>"$WORK/stderr") |
+    (while [ ! -e "$WORK/wake" ]; do sleep 0.1; done; cat >"$WORK/stdout")
+  exit "${PIPESTATUS[0]}" ) &
+ISLAND_PID=$!
+wait_window
+started=$(date +%s)
+sleep 12
+pressed=$(date +%s)
+hold_key Escape 0.3
+window_gone_within 2 || fail "stalled reader: Esc did not end the picture while the reader slept"
+touch "$WORK/wake"
+wait_island 20
+[ "$STATUS" -eq 0 ] || fail "stalled reader: status $STATUS; standard error: '$(cat "$WORK/stderr")'"
+[ ! -s "$WORK/stderr" ] || fail "stalled reader: standard error is '$(cat "$WORK/stderr")'"
+last=$(last_tick_in_order "$WORK/stdout") || fail "stalled reader: the trace is broken"
+size=$(stat -c %s "$WORK/stdout")
+[ "$size" -gt 131072 ] || fail "stalled reader: only $size bytes of trace, too few to have filled the pipe"
+[ "$last" -ge $(( (pressed - started - 1) * 60 )) ] || fail "stalled reader: the clock stood still (last tick $last)"
+echo "ok: stalled reader: Esc ended the picture at once; $size bytes of trace to tick $last arrived in order"
+
+# No sound device, then no music file: one warning, and the show runs on in silence.
+check_silent() {  # NAME DATA_DIR WARNING-PATTERN
+  start_island "$ISLAND" "$2"
+  wait_window
+  wait_tick 300
+  hold_key Escape 0.3
+  wait_island 10
+  [ "$STATUS" -eq 0 ] || fail "$1: status $STATUS"
+  [ "$(wc -l <"$WORK/stderr")" -eq 1 ] && grep -Eq "$3" "$WORK/stderr" ||
+    fail "$1: standard error is '$(cat "$WORK/stderr")'"
+  echo "ok: $1: the show ran silently past tick 300 after '$(cat "$WORK/stderr")'"
+}
+SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,0 check_silent "no sound device" "$DATA" '^island: no music: sound device: '
+cp -r "$DATA" "$WORK/silent"
+rm "$WORK/silent/animation.mp3"
+check_silent "no music file" "$WORK/silent" '^island: no music: animation\.mp3: '
+
+# Esc as soon as the window is there.
+start_island "$ISLAND" "$DATA"
+wait_window
+hold_key Escape 0.3
+wait_island 10
+[ "$STATUS" -eq 0 ] || fail "Esc at start-up: status $STATUS"
+echo "ok: Esc at start-up: status 0 at tick $(tick_now)"
