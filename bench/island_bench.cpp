@@ -61,7 +61,11 @@ static void BM_Frame(benchmark::State &state)
   state.counters["actors"] = count_actors();
   state.counters["sprites"] = count_calls(calls, OP_SPRITE);
   state.counters["calls"] = (double)calls.size();
+#ifdef ISLAND_COUNT_ALLOCATIONS
   state.counters["allocs_per_frame"] = (double)frame_allocations / n;
+#else
+  (void)frame_allocations;
+#endif
 }
 BENCHMARK(BM_Frame)->Arg(22)->Arg(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -140,9 +144,14 @@ static void BM_WholeShow(benchmark::State &state)
     state.counters["show_per_floor"] = show_time / floor_time;
     state.counters["ticks"] = show_tick;
     state.counters["actors"] = count_actors();
+#ifdef ISLAND_COUNT_ALLOCATIONS
     state.counters["allocs_outside_spawns"] = (double)show_allocations - spawns;
     if (show_allocations != (uint64_t)spawns)
       state.SkipWithError("the main loop allocated outside actor spawns");
+#else
+    (void)show_allocations;
+    (void)spawns;
+#endif
   }
 }
 BENCHMARK(BM_WholeShow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -47,9 +47,24 @@ void start_headless()
   started = true;
 }
 
+// What an earlier world allocated, still reachable from here: the program itself never
+// frees its world, and replays still draw the sprites and tiles of earlier worlds.
+struct KEPT_WORLD {
+  ACTOR *actors;
+  MAP_CELL **terrain;
+  TILE *tiles;
+  ANIM anims[KIND_COUNT][STATE_COUNT];
+};
+static std::vector<KEPT_WORLD> *kept_worlds = new std::vector<KEPT_WORLD>;
+
 void fresh_world()
 {
   start_headless();
+  if (actor_head != NULL) {
+    KEPT_WORLD kept = {actor_head, terrain, tiles, {}};
+    memcpy(kept.anims, anims, sizeof anims);
+    kept_worlds->push_back(kept);
+  }
   QuietTrace quiet;
   srand(1);
   tick_counter = 0;

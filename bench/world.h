@@ -45,5 +45,6 @@ int actors_in_view(int x, int y);
 void drive_one_tick();
 
 // Allocations (malloc, calloc, realloc) made in this process so far; counted only
-// where the benchmark binary replaces the allocator's entry points.
+// where the benchmark binary replaces the allocator's entry points (alloc_count.cpp,
+// left out of sanitizer builds), else always 0.
 extern uint64_t allocations;
