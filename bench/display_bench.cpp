@@ -18,6 +18,7 @@
 #include "show.h"
 #include "sound.h"
 #include "terrain.h"
+#include "trace.h"
 #include "world.h"
 
 typedef std::chrono::steady_clock CLOCK;
@@ -32,6 +33,7 @@ static void start_show()
 {
   if (chdir(ISLAND_DATA_DIR) != 0)
     abort();
+  init_trace();
   scroll_x = 0;
   scroll_y = 0;
   show_tick = 0;
@@ -99,7 +101,8 @@ int main(int argc, char **argv)
 {
   double seconds = argc > 1 ? atof(argv[1]) : 2.0;
   int rounds = argc > 2 ? atoi(argv[2]) : 5;
-  // The trace is the program's, not ours: it goes to /dev/null; the figures go to stderr.
+  // The trace is the program's, not ours: it goes (through the program's own trace
+  // buffer and writer) to /dev/null; the figures go to stderr.
   if (freopen("/dev/null", "w", stdout) == NULL)
     return 1;
   start_show();
