@@ -1,18 +1,49 @@
 #!/usr/bin/env bash
 # full_run_test.sh -- the whole show under Xvfb: it ends by itself with status 0 after six
-# minutes, every tick traced in order, no world update during the credits, and islanders
-# turning into surfies and walkers into suits once the offices stand.
-# Usage: full_run_test.sh ISLAND DATA_DIR
+# minutes, every tick traced in order, no world update during the credits, islanders
+# turning into surfies and walkers into suits once the offices stand, and memory flat
+# after start-up. With --hostile it runs without a sound device or a music file, its
+# trace read by a reader that takes it in bursts two seconds apart.
+# Usage: full_run_test.sh ISLAND DATA_DIR [--hostile]
 HERE=$(cd "$(dirname "$0")" && pwd)
-ISLAND=$1 DATA=$2
+ISLAND=$1 DATA=$2 MODE=${3:-}
 source "$HERE/lib.sh"
 
 start_xvfb
 export SDL_AUDIODRIVER=dummy
 started=$(date +%s)
-start_island "$ISLAND" "$DATA"
+if [ "$MODE" = --hostile ]; then
+  cp -r "$DATA" "$WORK/data"
+  rm "$WORK/data/animation.mp3"
+  mkfifo "$WORK/trace"
+  python3 - "$WORK/trace" "$WORK/stdout" <<'PY' &
+import os, sys, time
+source, sink = os.open(sys.argv[1], os.O_RDONLY), open(sys.argv[2], "wb")
+os.set_blocking(source, False)
+while True:
+    time.sleep(2)
+    try:
+        while chunk := os.read(source, 1 << 20):
+            sink.write(chunk)
+        break  # end of the trace
+    except BlockingIOError:
+        pass
+PY
+  READER_PID=$!
+  (cd "$WORK/data" && SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,0 exec "$ISLAND" >"$WORK/trace" 2>"$WORK/stderr") &
+  ISLAND_PID=$!
+else
+  start_island "$ISLAND" "$DATA"
+fi
+# Resident memory every five seconds: seconds since start, current, peak (kB).
+(while kill -0 "$ISLAND_PID" 2>/dev/null; do
+   awk -v t=$(( $(date +%s) - started )) '/^VmRSS/ {r=$2} /^VmHWM/ {h=$2} END {if (r) print t, r, h}' \
+     "/proc/$ISLAND_PID/status" 2>/dev/null
+   sleep 5
+ done) >"$WORK/memory" &
 wait_island 420
 elapsed=$(( $(date +%s) - started ))
+[ "$MODE" = --hostile ] && wait "$READER_PID"
 [ "$STATUS" -eq 0 ] || fail "the show ended with status $STATUS"
 [ "$elapsed" -ge 358 ] && [ "$elapsed" -le 375 ] || fail "the show took $elapsed s, not about 360"
 
@@ -36,4 +67,20 @@ assert to_surfie > 0, "no islander became a surfie"
 assert to_suit > 0, "no walker became a suit after the offices rose"
 print(f"ok: 21600 ticks; {to_surfie} islanders became surfies, {to_suit} walkers became suits")
 PY
+
+# Memory: what start-up took, and what the rest of the show added (a few hundred
+# actors of a few dozen bytes each; nothing else may grow).
+read -r _ first_rss _ < <(awk '$1 >= 15' "$WORK/memory" | head -n 1)
+read -r _ last_rss peak < <(tail -n 1 "$WORK/memory")
+[ -n "$first_rss" ] && [ -n "$peak" ] || fail "no memory figures were taken"
+growth=$(( peak - first_rss ))
+echo "ok: memory: $first_rss kB resident 15 s in, peak $peak kB, so $growth kB added after start-up"
+if [ "$MODE" = --hostile ]; then
+  # Without a device the music warns once; a reader two seconds late loses nothing.
+  [ "$(wc -l <"$WORK/stderr")" -eq 1 ] && grep -q '^island: no music: ' "$WORK/stderr" ||
+    fail "standard error is '$(cat "$WORK/stderr")'"
+else
+  [ ! -s "$WORK/stderr" ] || fail "standard error is '$(cat "$WORK/stderr")'"
+  [ "$growth" -lt 4096 ] || fail "memory grew by $growth kB after start-up"
+fi
 echo "ok: the show ended by itself with status 0 after $elapsed s"

@@ -32,11 +32,14 @@ int main(int argc, char **argv)
   if (argc > 4)
     populate();
   if (argc > 4 && strcmp(argv[4], "scenery") == 0)
-    for (ACTOR *p = actor_head->next; p->next != NULL; p = p->next)
+    for (ACTOR *p = actor_head->next, *next; p->next != NULL; p = next) {
+      next = p->next;
       if (p->kind == KIND_ISLANDER || p->kind == KIND_SURFIE || p->kind == KIND_SUIT) {
         p->prev->next = p->next;
         p->next->prev = p->prev;
+        free(p);
       }
+    }
   scroll_x = atoi(argv[2]);
   scroll_y = atoi(argv[3]);
   draw_terrain();
