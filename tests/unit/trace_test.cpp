@@ -87,10 +87,11 @@ TEST(Trace, AStalledReaderNeitherStopsTheShowNorScramblesWhatIsKept)
   std::string err = read_all(child.err);
   EXPECT_EQ(exit_status(child), 0);
 
-  // What came out is the start of the text, line for line, at least a ring's worth.
+  // What came out is the start of the text, line for line, at least as many
+  // whole lines as the ring holds.
   ASSERT_EQ(out.size() % 13, 0u);
   size_t lines = out.size() / 13;
-  EXPECT_GE(out.size(), (size_t)TRACE_RING_SIZE);
+  EXPECT_GE(lines, (size_t)TRACE_RING_SIZE / 13);
   EXPECT_LT(lines, (size_t)LINES);
   for (size_t i = 0; i < lines; i += 997) {
     char expected[32];
