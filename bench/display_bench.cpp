@@ -28,27 +28,12 @@ static double seconds_since(CLOCK::time_point start)
   return std::chrono::duration<double>(CLOCK::now() - start).count();
 }
 
-// The program's own start-up (main), from the data folder.
-static void start_show()
+// The program's own start-up, from the data folder.
+static void start_in_data()
 {
   if (chdir(ISLAND_DATA_DIR) != 0)
     abort();
-  init_trace();
-  scroll_x = 0;
-  scroll_y = 0;
-  show_tick = 0;
-  check_data_files();
-  init_system();
-  load_tileset();
-  alloc_map();
-  load_map();
-  populate();
-  buffer = create_bitmap(320, 240);
-  draw_terrain();
-  FSOUND_Init(44100, 512, 0);
-  FSOUND_Stream_Play(0, FSOUND_Stream_Open("animation.mp3", FSOUND_2D, 0, 0));
-  credits_mode = 0;
-  set_credits_page(1);
+  start_show();
 }
 
 struct RATE {
@@ -105,7 +90,7 @@ int main(int argc, char **argv)
   // buffer and writer) to /dev/null; the figures go to stderr.
   if (freopen("/dev/null", "w", stdout) == NULL)
     return 1;
-  start_show();
+  start_in_data();
   BITMAP *picture = create_bitmap(320, 240);
   blit(buffer, picture, 0, 0, 0, 0, 320, 240);
   measure("the show from its start", picture, seconds, rounds);

@@ -31,7 +31,8 @@ extern BITMAP *buffer;         // 320 x 240 off-screen frame
 extern const WAYPOINT camera_path[CAMERA_PATH_SIZE];
 extern int32_t waypoint_index; // entry the camera last jumped to
 
-// Start-up.
+// Start-up: start_show runs all of it, in order.
+void start_show();
 void init_system();
 void init_timer();
 void init_video();

@@ -9,7 +9,11 @@
 
 #include "actors.h"
 #include "bad_input.h"
+#include "credits.h"
 #include "show.h"
+#include "sound.h"
+#include "terrain.h"
+#include "trace.h"
 
 std::atomic<int32_t> tick_counter{0};
 std::atomic<int32_t> close_requested{0};
@@ -83,4 +87,27 @@ void check_data_files()
   for (int set = 0; set < sprite_set_count; set++)
     for (int frame = 0; frame < sprite_sets[set].frame_count; frame++)
       check_readable(sprite_sets[set].files[frame]);
+}
+
+// Everything before the main loop, in order: the trace's way out, the data
+// check, the library, the terrain and the cast, the first frame, the music
+// and the first credits page.
+void start_show()
+{
+  init_trace();
+  scroll_x = 0;
+  scroll_y = 0;
+  show_tick = 0;
+  check_data_files();
+  init_system();
+  load_tileset();
+  alloc_map();
+  load_map();
+  populate();
+  buffer = create_bitmap(320, 240);
+  draw_terrain();
+  FSOUND_Init(44100, 512, 0);
+  FSOUND_Stream_Play(0, FSOUND_Stream_Open("animation.mp3", FSOUND_2D, 0, 0));
+  credits_mode = 0;
+  set_credits_page(1);
 }
