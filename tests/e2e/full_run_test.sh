@@ -17,17 +17,19 @@ if [ "$MODE" = --hostile ]; then
   rm "$WORK/data/animation.mp3"
   mkfifo "$WORK/trace"
   python3 - "$WORK/trace" "$WORK/stdout" <<'PY' &
-import os, sys, time
+import os, select, sys, time
 source, sink = os.open(sys.argv[1], os.O_RDONLY), open(sys.argv[2], "wb")
-os.set_blocking(source, False)
-while True:
+ended = False
+while not ended:
     time.sleep(2)
-    try:
-        while chunk := os.read(source, 1 << 20):
-            sink.write(chunk)
-        break  # end of the trace
-    except BlockingIOError:
-        pass
+    # Take what has piled up: read until the pipe stays empty for a moment, or a second is spent.
+    until = time.monotonic() + 1
+    while time.monotonic() < until and select.select([source], [], [], 0.05)[0]:
+        chunk = os.read(source, 1 << 20)
+        if not chunk:
+            ended = True
+            break
+        sink.write(chunk)
 PY
   READER_PID=$!
   (cd "$WORK/data" && SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,0 exec "$ISLAND" >"$WORK/trace" 2>"$WORK/stderr") &
@@ -47,7 +49,7 @@ elapsed=$(( $(date +%s) - started ))
 [ "$STATUS" -eq 0 ] || fail "the show ended with status $STATUS"
 [ "$elapsed" -ge 358 ] && [ "$elapsed" -le 375 ] || fail "the show took $elapsed s, not about 360"
 
-python3 - "$WORK/stdout" <<'PY' || fail "the trace is not as expected"
+python3 - "$WORK/stdout" <<'PY'
 import re, sys
 trace = open(sys.argv[1], encoding="latin-1").read()
 ticks = [int(t) for t in re.findall(r"\[EVENTTIMER (\d+)\]", trace)]
@@ -67,6 +69,7 @@ assert to_surfie > 0, "no islander became a surfie"
 assert to_suit > 0, "no walker became a suit after the offices rose"
 print(f"ok: 21600 ticks; {to_surfie} islanders became surfies, {to_suit} walkers became suits")
 PY
+[ $? -eq 0 ] || fail "the trace is not as expected; standard error: '$(cat "$WORK/stderr")'"
 
 # Memory: what start-up took, and what the rest of the show added (a few hundred
 # actors of a few dozen bytes each; nothing else may grow).

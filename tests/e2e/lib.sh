@@ -49,10 +49,11 @@ start_island() {  # ISLAND DATA_DIR
   ISLAND_PID=$!
 }
 
-# The last tick the trace has reached (it lags by at most one world update).
+# The last tick the trace has reached (it lags by at most one world update). Late in
+# the show one update's text runs to some 20 KB, so the tail read must hold several.
 tick_now() {
   local last
-  last=$(tail -c 4096 "$WORK/stdout" 2>/dev/null | grep -o 'EVENTTIMER [0-9]*' | tail -n 1)
+  last=$(tail -c 65536 "$WORK/stdout" 2>/dev/null | grep -o 'EVENTTIMER [0-9]*' | tail -n 1)
   echo "${last#EVENTTIMER }"
 }
 
