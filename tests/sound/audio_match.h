@@ -1,25 +1,12 @@
-// audio_match.h -- reads captured and decoded sound and tells whether one starts like the other.
+// audio_match.h -- tells whether captured sound starts like a decoded track.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
-struct Pcm {
-    int rate = 0;
-    int channels = 0;
-    std::vector<int16_t> samples;  // interleaved
-};
-
-// A 16-bit PCM WAV (as lame --decode writes); false if it is not one.
-bool read_wav(const std::string &path, Pcm &out);
-// Raw signed 16-bit native-endian interleaved samples (SDL's disk driver).
-bool read_raw(const std::string &path, int rate, int channels, Pcm &out);
+#include "wav.h"
 
 struct StartMatch {
-    double correlation = 0;  // normalised, -1..1, at the best lag
-    long lag = 0;            // frames the capture is late by
-    double capture_dbfs = -999;  // loudness of the compared stretch of the capture
+  double correlation = 0;      // normalised, -1..1, at the best lag
+  long lag = 0;                // frames the capture is late by
+  double capture_dbfs = -999;  // loudness of the compared stretch of the capture
 };
 
 // Compares the first `seconds` of the reference with the capture, allowing the

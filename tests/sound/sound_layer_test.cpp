@@ -155,8 +155,8 @@ TEST_F(SoundLayer, PlaysTheFileFromItsStartAndKeepsPlayingWithNoFurtherCall)
     EXPECT_EQ(std::string::npos, c.err.find("island:")) << c.err;
 
     Pcm ref, cap;
-    ASSERT_TRUE(read_wav((dir_ / "ref.wav").string(), ref));
-    ASSERT_TRUE(read_raw(raw.string(), ref.rate, ref.channels, cap));
+    ASSERT_TRUE(read_wav((dir_ / "ref.wav").c_str(), ref));
+    ASSERT_TRUE(read_raw(raw.c_str(), ref.rate, ref.channels, cap));
     const double captured = double(cap.samples.size()) / cap.channels / cap.rate;
     ASSERT_GT(captured, 2.5) << "the device wrote " << captured << " s";
     StartMatch m = match_start(cap, ref, 1.0);
@@ -246,8 +246,8 @@ TEST_F(SoundLayer, TheShowsOwnTrackPlaysFromItsStart)
                         "animation.mp3", 2.5, "return", 30);
     ASSERT_TRUE(c.exited && c.status == 0) << c.err;
     Pcm ref, cap;
-    ASSERT_TRUE(read_wav((work_ / "track.wav").string(), ref));
-    ASSERT_TRUE(read_raw(raw.string(), ref.rate, ref.channels, cap));
+    ASSERT_TRUE(read_wav((work_ / "track.wav").c_str(), ref));
+    ASSERT_TRUE(read_raw(raw.c_str(), ref.rate, ref.channels, cap));
     StartMatch m = match_start(cap, ref, 1.5);
     EXPECT_GT(m.correlation, 0.98) << "lag " << m.lag;
     EXPECT_GT(m.capture_dbfs, -35);

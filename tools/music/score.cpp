@@ -8,748 +8,751 @@
 #include <cstring>
 #include <sstream>
 
-namespace {
+namespace
+{
 
 std::string trim(const std::string &s)
 {
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos)
-        return "";
-    size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos)
+    return "";
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
 }
 
 std::vector<std::string> words(const std::string &s)
 {
-    std::istringstream in(s);
-    std::vector<std::string> out;
-    std::string w;
-    while (in >> w)
-        out.push_back(w);
-    return out;
+  std::istringstream in(s);
+  std::vector<std::string> out;
+  std::string w;
+  while (in >> w)
+    out.push_back(w);
+  return out;
 }
 
 // "| a | b c |" -> {"a", "b c"}
 std::vector<std::string> bars_of(const std::string &s)
 {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : s) {
-        if (c == '|') {
-            if (!trim(cur).empty())
-                out.push_back(trim(cur));
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!trim(cur).empty())
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s) {
+    if (c == '|') {
+      if (!trim(cur).empty())
         out.push_back(trim(cur));
-    return out;
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!trim(cur).empty())
+    out.push_back(trim(cur));
+  return out;
 }
 
 bool number(const std::string &s, double &v)
 {
-    if (s.empty())
-        return false;
-    char *end = nullptr;
-    v = std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(v);
+  if (s.empty())
+    return false;
+  char *end = nullptr;
+  v = std::strtod(s.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(v);
 }
 
 int pitch_class(const std::string &s, size_t &used)
 {
-    static const int base[7] = {9, 11, 0, 2, 4, 5, 7};  // a..g
-    if (s.empty())
-        return -1;
-    char c = (char)std::tolower((unsigned char)s[0]);
-    if (c < 'a' || c > 'g')
-        return -1;
-    int pc = base[c - 'a'];
-    used = 1;
-    if (s.size() > 1 && s[1] == '#') {
-        pc += 1;
-        used = 2;
-    } else if (s.size() > 1 && s[1] == 'b') {
-        pc -= 1;
-        used = 2;
-    }
-    return (pc + 12) % 12;
+  static const int base[7] = {9, 11, 0, 2, 4, 5, 7};  // a..g
+  if (s.empty())
+    return -1;
+  char c = (char)std::tolower((unsigned char)s[0]);
+  if (c < 'a' || c > 'g')
+    return -1;
+  int pc = base[c - 'a'];
+  used = 1;
+  if (s.size() > 1 && s[1] == '#') {
+    pc += 1;
+    used = 2;
+  } else if (s.size() > 1 && s[1] == 'b') {
+    pc -= 1;
+    used = 2;
+  }
+  return (pc + 12) % 12;
 }
 
 bool pattern_ok(const Steps &s, const char *allowed)
 {
-    if (s.size() != 16)
-        return false;
-    for (char c : s)
-        if (!std::strchr(allowed, c))
-            return false;
-    return true;
+  if (s.size() != 16)
+    return false;
+  for (char c : s)
+    if (!std::strchr(allowed, c))
+      return false;
+  return true;
 }
 
 bool drum_voice(const std::string &name, Voice &v)
 {
-    static const std::map<std::string, Voice> names = {
-        {"kick", V_KICK},          {"rim", V_RIM},         {"shaker", V_SHAKER},
-        {"congalo", V_CONGA_LO},   {"congahi", V_CONGA_HI}, {"crash", V_CRASH},
-        {"swell", V_SWELL}};
-    auto it = names.find(name);
-    if (it == names.end())
-        return false;
-    v = it->second;
-    return true;
+  static const std::map<std::string, Voice> names = {
+      {"kick", V_KICK},        {"rim", V_RIM},     {"shaker", V_SHAKER}, {"congalo", V_CONGA_LO},
+      {"congahi", V_CONGA_HI}, {"crash", V_CRASH}, {"swell", V_SWELL}};
+  auto it = names.find(name);
+  if (it == names.end())
+    return false;
+  v = it->second;
+  return true;
 }
 
 bool melodic_voice(const std::string &name, Voice &v)
 {
-    static const std::map<std::string, Voice> names = {
-        {"bell", V_BELL}, {"mallet", V_MALLET}, {"whistle", V_WHISTLE}, {"uke", V_UKE}};
-    auto it = names.find(name);
-    if (it == names.end())
-        return false;
-    v = it->second;
-    return true;
+  static const std::map<std::string, Voice> names = {
+      {"bell", V_BELL}, {"mallet", V_MALLET}, {"whistle", V_WHISTLE}, {"uke", V_UKE}};
+  auto it = names.find(name);
+  if (it == names.end())
+    return false;
+  v = it->second;
+  return true;
 }
 
 }  // namespace
 
 int note_number(const std::string &name)
 {
-    size_t used = 0;
-    int pc = pitch_class(name, used);
-    if (pc < 0 || used >= name.size())
-        return -1;
-    std::string oct = name.substr(used);
-    for (char c : oct)
-        if (!std::isdigit((unsigned char)c))
-            return -1;
-    int octave = std::atoi(oct.c_str());
-    // "cb4" is b3 and "b#3" is c4: work from the letter, not the class.
-    int letter = pitch_class(name.substr(0, 1), used);
-    int shift = pc - letter;
-    if (shift > 6)
-        shift -= 12;
-    if (shift < -6)
-        shift += 12;
-    return 12 * (octave + 1) + letter + shift;
+  size_t used = 0;
+  int pc = pitch_class(name, used);
+  if (pc < 0 || used >= name.size())
+    return -1;
+  std::string oct = name.substr(used);
+  for (char c : oct)
+    if (!std::isdigit((unsigned char)c))
+      return -1;
+  int octave = std::atoi(oct.c_str());
+  // "cb4" is b3 and "b#3" is c4: work from the letter, not the class.
+  int letter = pitch_class(name.substr(0, 1), used);
+  int shift = pc - letter;
+  if (shift > 6)
+    shift -= 12;
+  if (shift < -6)
+    shift += 12;
+  return 12 * (octave + 1) + letter + shift;
 }
 
 bool parse_chord(const std::string &symbol, Chord &chord)
 {
-    std::string s = symbol, slash;
-    size_t cut = s.find('/');
-    if (cut != std::string::npos) {
-        slash = s.substr(cut + 1);
-        s = s.substr(0, cut);
-    }
-    size_t used = 0;
-    if (s.empty() || !std::isupper((unsigned char)s[0]))
-        return false;
-    int root = pitch_class(s, used);
-    if (root < 0)
-        return false;
-    static const std::map<std::string, std::vector<int>> qualities = {
-        {"", {0, 4, 7}},           {"m", {0, 3, 7}},         {"7", {0, 4, 7, 10}},
-        {"maj7", {0, 4, 7, 11}},   {"m7", {0, 3, 7, 10}},    {"6", {0, 4, 7, 9}},
-        {"m6", {0, 3, 7, 9}},      {"sus", {0, 5, 7}},       {"sus2", {0, 2, 7}},
-        {"7sus", {0, 5, 7, 10}},   {"add9", {0, 4, 7, 14}},  {"madd9", {0, 3, 7, 14}},
-        {"dim", {0, 3, 6}},        {"m7b5", {0, 3, 6, 10}},  {"9", {0, 4, 7, 10, 14}},
-        {"maj9", {0, 4, 7, 11, 14}}, {"m9", {0, 3, 7, 10, 14}}};
-    auto it = qualities.find(s.substr(used));
-    if (it == qualities.end())
-        return false;
-    chord.root = root;
-    chord.tones = it->second;
-    chord.bass = -1;
-    if (!slash.empty()) {
-        size_t u2 = 0;
-        int b = pitch_class(slash, u2);
-        if (b < 0 || u2 != slash.size() || !std::isupper((unsigned char)slash[0]))
-            return false;
-        chord.bass = b;
-    }
-    return true;
+  std::string s = symbol, slash;
+  size_t cut = s.find('/');
+  if (cut != std::string::npos) {
+    slash = s.substr(cut + 1);
+    s = s.substr(0, cut);
+  }
+  size_t used = 0;
+  if (s.empty() || !std::isupper((unsigned char)s[0]))
+    return false;
+  int root = pitch_class(s, used);
+  if (root < 0)
+    return false;
+  static const std::map<std::string, std::vector<int>> qualities = {
+      {"", {0, 4, 7}},          {"m", {0, 3, 7}},
+      {"7", {0, 4, 7, 10}},     {"maj7", {0, 4, 7, 11}},
+      {"m7", {0, 3, 7, 10}},    {"6", {0, 4, 7, 9}},
+      {"m6", {0, 3, 7, 9}},     {"sus", {0, 5, 7}},
+      {"sus2", {0, 2, 7}},      {"7sus", {0, 5, 7, 10}},
+      {"add9", {0, 4, 7, 14}},  {"madd9", {0, 3, 7, 14}},
+      {"dim", {0, 3, 6}},       {"m7b5", {0, 3, 6, 10}},
+      {"9", {0, 4, 7, 10, 14}}, {"maj9", {0, 4, 7, 11, 14}},
+      {"m9", {0, 3, 7, 10, 14}}};
+  auto it = qualities.find(s.substr(used));
+  if (it == qualities.end())
+    return false;
+  chord.root = root;
+  chord.tones = it->second;
+  chord.bass = -1;
+  if (!slash.empty()) {
+    size_t u2 = 0;
+    int b = pitch_class(slash, u2);
+    if (b < 0 || u2 != slash.size() || !std::isupper((unsigned char)slash[0]))
+      return false;
+    chord.bass = b;
+  }
+  return true;
 }
 
-namespace {
+namespace
+{
 
 // What the reader knows as it goes down the score.
 struct Reader {
-    Score &score;
-    std::string &err;
-    int line = 0;
-    Phrase *phrase = nullptr;
-    Section *section = nullptr;
-    // bars added to the phrase by each kind of line, to check they agree
-    std::map<std::string, size_t> filled;
-    std::map<std::string, double> last_len;
-    double phrase_beats = 4;
+  Score &score;
+  std::string &err;
+  int line = 0;
+  Phrase *phrase = nullptr;
+  Section *section = nullptr;
+  // bars added to the phrase by each kind of line, to check they agree
+  std::map<std::string, size_t> filled;
+  std::map<std::string, double> last_len;
+  double phrase_beats = 4;
 };
 
 bool fail(Reader &r, const std::string &why)
 {
-    r.err = "line " + std::to_string(r.line) + ": " + why;
-    return false;
+  r.err = "line " + std::to_string(r.line) + ": " + why;
+  return false;
 }
 
 Bar &bar_at(Reader &r, size_t i)
 {
-    while (r.phrase->bars.size() <= i)
-        r.phrase->bars.push_back(Bar{r.phrase_beats, {}, {}, ""});
-    return r.phrase->bars[i];
+  while (r.phrase->bars.size() <= i)
+    r.phrase->bars.push_back(Bar{r.phrase_beats, {}, {}, ""});
+  return r.phrase->bars[i];
 }
 
 bool chords_line(Reader &r, const std::string &rest)
 {
-    for (const std::string &b : bars_of(rest)) {
-        std::vector<std::string> syms = words(b);
-        if (syms.empty() || (syms.size() != 1 && syms.size() != 2 && syms.size() != 4))
-            return fail(r, "a bar holds 1, 2 or 4 chords: '" + b + "'");
-        Bar &bar = bar_at(r, r.filled["chords"]++);
-        double each = bar.beats / syms.size();
-        for (size_t i = 0; i < syms.size(); i++) {
-            Chord c;
-            if (syms[i] == "%" && i > 0) {
-                c = bar.chords.back().chord;
-            } else if (!parse_chord(syms[i], c)) {
-                return fail(r, "unknown chord '" + syms[i] + "'");
-            }
-            bar.chords.push_back(ChordSpan{each * i, each, c});
-        }
+  for (const std::string &b : bars_of(rest)) {
+    std::vector<std::string> syms = words(b);
+    if (syms.empty() || (syms.size() != 1 && syms.size() != 2 && syms.size() != 4))
+      return fail(r, "a bar holds 1, 2 or 4 chords: '" + b + "'");
+    Bar &bar = bar_at(r, r.filled["chords"]++);
+    double each = bar.beats / syms.size();
+    for (size_t i = 0; i < syms.size(); i++) {
+      Chord c;
+      if (syms[i] == "%" && i > 0) {
+        c = bar.chords.back().chord;
+      } else if (!parse_chord(syms[i], c)) {
+        return fail(r, "unknown chord '" + syms[i] + "'");
+      }
+      bar.chords.push_back(ChordSpan{each * i, each, c});
     }
-    return true;
+  }
+  return true;
 }
 
 bool melody_line(Reader &r, const std::string &kind, const std::string &rest)
 {
-    double &len = r.last_len[kind];
-    if (len <= 0)
-        len = 1;
-    for (const std::string &b : bars_of(rest)) {
-        Bar &bar = bar_at(r, r.filled[kind]++);
-        std::vector<Written> &out = bar.lines[kind];
-        double beat = 0;
-        for (std::string tok : words(b)) {
-            double vel = 0.75;
-            if (tok[0] == '^') {
-                vel = 1.0;
-                tok = tok.substr(1);
-            } else if (tok[0] == '_') {
-                vel = 0.5;
-                tok = tok.substr(1);
-            }
-            size_t colon = tok.find(':');
-            std::string name = tok.substr(0, colon);
-            if (colon != std::string::npos) {
-                double d;
-                if (!number(tok.substr(colon + 1), d) || d <= 0)
-                    return fail(r, "bad length in '" + tok + "'");
-                len = d;
-            }
-            int pitch;
-            if (name == "r")
-                pitch = -1;
-            else if (name == "-")
-                pitch = -2;  // tie: lengthens the note before
-            else if ((pitch = note_number(name)) < 0)
-                return fail(r, "unknown note '" + name + "'");
-            out.push_back(Written{beat, len, pitch, vel});
-            beat += len;
-        }
-        if (std::fabs(beat - bar.beats) > 1e-9) {
-            std::ostringstream m;
-            m << kind << " bar " << r.filled[kind] << " of phrase " << r.phrase->name << " has "
-              << beat << " beats, not " << bar.beats;
-            return fail(r, m.str());
-        }
+  double &len = r.last_len[kind];
+  if (len <= 0)
+    len = 1;
+  for (const std::string &b : bars_of(rest)) {
+    Bar &bar = bar_at(r, r.filled[kind]++);
+    std::vector<Written> &out = bar.lines[kind];
+    double beat = 0;
+    for (std::string tok : words(b)) {
+      double vel = 0.75;
+      if (tok[0] == '^') {
+        vel = 1.0;
+        tok = tok.substr(1);
+      } else if (tok[0] == '_') {
+        vel = 0.5;
+        tok = tok.substr(1);
+      }
+      size_t colon = tok.find(':');
+      std::string name = tok.substr(0, colon);
+      if (colon != std::string::npos) {
+        double d;
+        if (!number(tok.substr(colon + 1), d) || d <= 0)
+          return fail(r, "bad length in '" + tok + "'");
+        len = d;
+      }
+      int pitch;
+      if (name == "r")
+        pitch = -1;
+      else if (name == "-")
+        pitch = -2;  // tie: lengthens the note before
+      else if ((pitch = note_number(name)) < 0)
+        return fail(r, "unknown note '" + name + "'");
+      out.push_back(Written{beat, len, pitch, vel});
+      beat += len;
     }
-    return true;
+    if (std::fabs(beat - bar.beats) > 1e-9) {
+      std::ostringstream m;
+      m << kind << " bar " << r.filled[kind] << " of phrase " << r.phrase->name << " has " << beat
+        << " beats, not " << bar.beats;
+      return fail(r, m.str());
+    }
+  }
+  return true;
 }
 
 bool drums_line(Reader &r, const std::string &rest)
 {
-    for (const std::string &b : bars_of(rest)) {
-        if (words(b).size() != 1)
-            return fail(r, "one drum pattern name a bar: '" + b + "'");
-        bar_at(r, r.filled["drums"]++).drums = b == "." ? "" : b;
-    }
-    return true;
+  for (const std::string &b : bars_of(rest)) {
+    if (words(b).size() != 1)
+      return fail(r, "one drum pattern name a bar: '" + b + "'");
+    bar_at(r, r.filled["drums"]++).drums = b == "." ? "" : b;
+  }
+  return true;
 }
 
 bool end_phrase(Reader &r)
 {
-    if (!r.phrase)
-        return true;
-    size_t n = r.filled["chords"];
-    if (n == 0)
-        return fail(r, "phrase " + r.phrase->name + " has no chords");
-    for (auto &f : r.filled)
-        if (f.second != n)
-            return fail(r, "phrase " + r.phrase->name + ": " + f.first + " has " +
-                        std::to_string(f.second) + " bars, chords have " + std::to_string(n));
-    r.phrase = nullptr;
-    r.filled.clear();
-    r.last_len.clear();
+  if (!r.phrase)
     return true;
+  size_t n = r.filled["chords"];
+  if (n == 0)
+    return fail(r, "phrase " + r.phrase->name + " has no chords");
+  for (auto &f : r.filled)
+    if (f.second != n)
+      return fail(r, "phrase " + r.phrase->name + ": " + f.first + " has " + std::to_string(f.second) +
+                         " bars, chords have " + std::to_string(n));
+  r.phrase = nullptr;
+  r.filled.clear();
+  r.last_len.clear();
+  return true;
 }
 
 bool top(Reader &r, const std::vector<std::string> &w)
 {
-    const std::string &k = w[0];
-    double v;
-    if (k == "tempo" || k == "swing" || k == "length" || k == "seed") {
-        if (w.size() != 2 || !number(w[1], v))
-            return fail(r, k + " takes one number");
-        if (k == "tempo") {
-            if (v <= 0)
-                return fail(r, "tempo must be positive");
-            r.score.tempo = v;
-        } else if (k == "swing") {
-            r.score.swing = v;
-        } else if (k == "length") {
-            r.score.length = v;
-        } else {
-            r.score.seed = (uint32_t)v;
-        }
-        return true;
+  const std::string &k = w[0];
+  double v;
+  if (k == "tempo" || k == "swing" || k == "length" || k == "seed") {
+    if (w.size() != 2 || !number(w[1], v))
+      return fail(r, k + " takes one number");
+    if (k == "tempo") {
+      if (v <= 0)
+        return fail(r, "tempo must be positive");
+      r.score.tempo = v;
+    } else if (k == "swing") {
+      r.score.swing = v;
+    } else if (k == "length") {
+      r.score.length = v;
+    } else {
+      r.score.seed = (uint32_t)v;
     }
-    if (k == "fade") {
-        double a, b;
-        if (w.size() != 3 || !number(w[1], a) || !number(w[2], b) || b <= a)
-            return fail(r, "fade takes a start and a later end in seconds");
-        r.score.fade_from = a;
-        r.score.fade_to = b;
-        return true;
-    }
-    if (k == "drum") {
-        Voice voice;
-        if (w.size() != 4 || !drum_voice(w[2], voice))
-            return fail(r, "drum NAME LANE STEPS, lanes: kick rim shaker congalo congahi crash swell");
-        if (!pattern_ok(w[3], "xXo."))
-            return fail(r, "drum steps are 16 of x X o .");
-        r.score.drums[w[1]].lanes[voice] = w[3];
-        return true;
-    }
-    if (k == "bass") {
-        if (w.size() != 3 || !pattern_ok(w[2], "13578-."))
-            return fail(r, "bass NAME STEPS: 16 of 1 3 5 7 8 - .");
-        r.score.bass[w[1]] = w[2];
-        return true;
-    }
-    if (k == "arp") {
-        if (w.size() != 3 || !pattern_ok(w[2], "13578tfsS-."))
-            return fail(r, "arp NAME STEPS: 16 of 1 3 5 7 8 t f s S - .");
-        r.score.arps[w[1]] = w[2];
-        return true;
-    }
-    if (k == "phrase") {
-        if (w.size() != 2 && !(w.size() == 4 && w[2] == "beats"))
-            return fail(r, "phrase NAME [beats N]");
-        if (r.score.phrases.count(w[1]))
-            return fail(r, "phrase " + w[1] + " written twice");
-        r.phrase_beats = 4;
-        if (w.size() == 4 && (!number(w[3], r.phrase_beats) || r.phrase_beats <= 0 || r.phrase_beats > 4))
-            return fail(r, "beats between 0 and 4");
-        r.phrase = &r.score.phrases[w[1]];
-        r.phrase->name = w[1];
-        return true;
-    }
-    if (k == "section") {
-        Section s;
-        s.name = w.size() > 1 ? w[1] : "";
-        s.line = r.line;
-        if (w.size() == 4 && w[2] == "at" && number(w[3], v))
-            s.at = v;
-        else if (w.size() != 2)
-            return fail(r, "section NAME [at SECONDS]");
-        r.score.sections.push_back(s);
-        r.section = &r.score.sections.back();
-        return true;
-    }
-    return fail(r, "unknown word '" + k + "'");
+    return true;
+  }
+  if (k == "fade") {
+    double a, b;
+    if (w.size() != 3 || !number(w[1], a) || !number(w[2], b) || b <= a)
+      return fail(r, "fade takes a start and a later end in seconds");
+    r.score.fade_from = a;
+    r.score.fade_to = b;
+    return true;
+  }
+  if (k == "drum") {
+    Voice voice;
+    if (w.size() != 4 || !drum_voice(w[2], voice))
+      return fail(r, "drum NAME LANE STEPS, lanes: kick rim shaker congalo congahi crash swell");
+    if (!pattern_ok(w[3], "xXo."))
+      return fail(r, "drum steps are 16 of x X o .");
+    r.score.drums[w[1]].lanes[voice] = w[3];
+    return true;
+  }
+  if (k == "bass") {
+    if (w.size() != 3 || !pattern_ok(w[2], "13578-."))
+      return fail(r, "bass NAME STEPS: 16 of 1 3 5 7 8 - .");
+    r.score.bass[w[1]] = w[2];
+    return true;
+  }
+  if (k == "arp") {
+    if (w.size() != 3 || !pattern_ok(w[2], "13578tfsS-."))
+      return fail(r, "arp NAME STEPS: 16 of 1 3 5 7 8 t f s S - .");
+    r.score.arps[w[1]] = w[2];
+    return true;
+  }
+  if (k == "phrase") {
+    if (w.size() != 2 && !(w.size() == 4 && w[2] == "beats"))
+      return fail(r, "phrase NAME [beats N]");
+    if (r.score.phrases.count(w[1]))
+      return fail(r, "phrase " + w[1] + " written twice");
+    r.phrase_beats = 4;
+    if (w.size() == 4 && (!number(w[3], r.phrase_beats) || r.phrase_beats <= 0 || r.phrase_beats > 4))
+      return fail(r, "beats between 0 and 4");
+    r.phrase = &r.score.phrases[w[1]];
+    r.phrase->name = w[1];
+    return true;
+  }
+  if (k == "section") {
+    Section s;
+    s.name = w.size() > 1 ? w[1] : "";
+    s.line = r.line;
+    if (w.size() == 4 && w[2] == "at" && number(w[3], v))
+      s.at = v;
+    else if (w.size() != 2)
+      return fail(r, "section NAME [at SECONDS]");
+    r.score.sections.push_back(s);
+    r.section = &r.score.sections.back();
+    return true;
+  }
+  return fail(r, "unknown word '" + k + "'");
 }
 
 bool in_phrase(Reader &r, const std::string &k, const std::string &rest)
 {
-    if (k == "chords")
-        return chords_line(r, rest);
-    if (k == "lead" || k == "counter")
-        return melody_line(r, k, rest);
-    if (k == "drums")
-        return drums_line(r, rest);
-    return fail(r, "in a phrase: chords, lead, counter or drums, not '" + k + "'");
+  if (k == "chords")
+    return chords_line(r, rest);
+  if (k == "lead" || k == "counter")
+    return melody_line(r, k, rest);
+  if (k == "drums")
+    return drums_line(r, rest);
+  return fail(r, "in a phrase: chords, lead, counter or drums, not '" + k + "'");
 }
 
 bool in_section(Reader &r, const std::vector<std::string> &w)
 {
-    Section &s = *r.section;
-    const std::string &k = w[0];
-    double v;
-    if (k == "phrases") {
-        s.phrases.insert(s.phrases.end(), w.begin() + 1, w.end());
-        return true;
+  Section &s = *r.section;
+  const std::string &k = w[0];
+  double v;
+  if (k == "phrases") {
+    s.phrases.insert(s.phrases.end(), w.begin() + 1, w.end());
+    return true;
+  }
+  if ((k == "transpose" || k == "level") && w.size() == 2 && number(w[1], v)) {
+    if (k == "transpose")
+      s.transpose = (int)v;
+    else
+      s.level = v;
+    return true;
+  }
+  if ((k == "lead" || k == "counter" || k == "double") && (w.size() == 2 || w.size() == 3)) {
+    Voice voice;
+    if (w[1] != "none" && !melodic_voice(w[1], voice))
+      return fail(r, "unknown voice '" + w[1] + "'");
+    int oct = 0;
+    if (w.size() == 3) {
+      if (!number(w[2], v))
+        return fail(r, "octave shift in semitones");
+      oct = (int)v;
     }
-    if ((k == "transpose" || k == "level") && w.size() == 2 && number(w[1], v)) {
-        if (k == "transpose")
-            s.transpose = (int)v;
-        else
-            s.level = v;
-        return true;
+    (k == "lead" ? s.lead : k == "double" ? s.doubled : s.counter) = w[1];
+    (k == "lead" ? s.lead_octave : k == "double" ? s.doubled_octave : s.counter_octave) = oct;
+    return true;
+  }
+  if (k == "pad" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
+    s.pad = w[1] == "on";
+    return true;
+  }
+  if ((k == "bass" || k == "drums" || k == "enter") && w.size() == 2) {
+    (k == "bass" ? s.bass : k == "drums" ? s.drums : s.enter) = w[1];
+    return true;
+  }
+  if (k == "arp" && w.size() >= 2 && w.size() <= 4) {
+    s.arp = w[1];
+    if (w.size() >= 3) {
+      Voice voice;
+      if (!melodic_voice(w[2], voice))
+        return fail(r, "unknown voice '" + w[2] + "'");
+      s.arp_voice = w[2];
     }
-    if ((k == "lead" || k == "counter" || k == "double") && (w.size() == 2 || w.size() == 3)) {
-        Voice voice;
-        if (w[1] != "none" && !melodic_voice(w[1], voice))
-            return fail(r, "unknown voice '" + w[1] + "'");
-        int oct = 0;
-        if (w.size() == 3) {
-            if (!number(w[2], v))
-                return fail(r, "octave shift in semitones");
-            oct = (int)v;
-        }
-        (k == "lead" ? s.lead : k == "double" ? s.doubled : s.counter) = w[1];
-        (k == "lead" ? s.lead_octave : k == "double" ? s.doubled_octave : s.counter_octave) = oct;
-        return true;
-    }
-    if (k == "pad" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
-        s.pad = w[1] == "on";
-        return true;
-    }
-    if ((k == "bass" || k == "drums" || k == "enter") && w.size() == 2) {
-        (k == "bass" ? s.bass : k == "drums" ? s.drums : s.enter) = w[1];
-        return true;
-    }
-    if (k == "arp" && w.size() >= 2 && w.size() <= 4) {
-        s.arp = w[1];
-        if (w.size() >= 3) {
-            Voice voice;
-            if (!melodic_voice(w[2], voice))
-                return fail(r, "unknown voice '" + w[2] + "'");
-            s.arp_voice = w[2];
-        }
-        if (w.size() == 4 && (!number(w[3], s.arp_level) || s.arp_level < 0))
-            return fail(r, "arp level is a number");
-        return true;
-    }
-    return fail(r, "in a section: phrases, transpose, level, lead, double, counter, pad, bass, arp, drums or enter");
+    if (w.size() == 4 && (!number(w[3], s.arp_level) || s.arp_level < 0))
+      return fail(r, "arp level is a number");
+    return true;
+  }
+  return fail(
+      r, "in a section: phrases, transpose, level, lead, double, counter, pad, bass, arp, drums or enter");
 }
 
 }  // namespace
 
 bool parse_score(const std::string &text, Score &score, std::string &err)
 {
-    score = Score();
-    Reader r{score, err, 0, nullptr, nullptr, {}, {}, 4};
-    std::istringstream in(text);
-    std::string raw;
-    while (std::getline(in, raw)) {
-        r.line++;
-        // '#' opens a comment at the start of a word; inside one it is a sharp
-        std::string s = raw;
-        for (size_t i = 0; i < s.size(); i++)
-            if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) {
-                s.resize(i);
-                break;
-            }
-        if (trim(s).empty())
-            continue;
-        bool indented = s[0] == ' ' || s[0] == '\t';
-        std::vector<std::string> w = words(s);
-        if (!indented) {
-            if (!end_phrase(r))
-                return false;
-            r.section = nullptr;
-            if (!top(r, w))
-                return false;
-        } else if (r.phrase) {
-            std::string t = trim(s);
-            std::string rest = t.substr(w[0].size());
-            if (!in_phrase(r, w[0], rest))
-                return false;
-        } else if (r.section) {
-            if (!in_section(r, w))
-                return false;
-        } else {
-            return fail(r, "indented line outside a phrase or section");
-        }
-    }
+  score = Score();
+  Reader r{score, err, 0, nullptr, nullptr, {}, {}, 4};
+  std::istringstream in(text);
+  std::string raw;
+  while (std::getline(in, raw)) {
     r.line++;
-    if (!end_phrase(r))
+    // '#' opens a comment at the start of a word; inside one it is a sharp
+    std::string s = raw;
+    for (size_t i = 0; i < s.size(); i++)
+      if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) {
+        s.resize(i);
+        break;
+      }
+    if (trim(s).empty())
+      continue;
+    bool indented = s[0] == ' ' || s[0] == '\t';
+    std::vector<std::string> w = words(s);
+    if (!indented) {
+      if (!end_phrase(r))
         return false;
-    // Names used by sections and bars must exist, so a typo fails here.
-    for (const Section &s : score.sections) {
-        r.line = s.line;
-        if (s.phrases.empty())
-            return fail(r, "section " + s.name + " has no phrases");
-        for (const std::string &p : s.phrases)
-            if (!score.phrases.count(p))
-                return fail(r, "section " + s.name + ": no phrase " + p);
-        if (s.bass != "none" && !score.bass.count(s.bass))
-            return fail(r, "section " + s.name + ": no bass pattern " + s.bass);
-        if (s.arp != "none" && !score.arps.count(s.arp))
-            return fail(r, "section " + s.name + ": no arp pattern " + s.arp);
-        if (s.drums != "none" && !score.drums.count(s.drums))
-            return fail(r, "section " + s.name + ": no drum pattern " + s.drums);
-        if (!s.enter.empty() && !score.drums.count(s.enter))
-            return fail(r, "section " + s.name + ": no drum pattern " + s.enter);
-        for (const std::string &p : s.phrases)
-            for (const Bar &b : score.phrases.at(p).bars)
-                if (!b.drums.empty() && b.drums != "none" && !score.drums.count(b.drums))
-                    return fail(r, "phrase " + p + ": no drum pattern " + b.drums);
-    }
-    if (score.sections.empty()) {
-        err = "the score has no sections";
+      r.section = nullptr;
+      if (!top(r, w))
         return false;
+    } else if (r.phrase) {
+      std::string t = trim(s);
+      std::string rest = t.substr(w[0].size());
+      if (!in_phrase(r, w[0], rest))
+        return false;
+    } else if (r.section) {
+      if (!in_section(r, w))
+        return false;
+    } else {
+      return fail(r, "indented line outside a phrase or section");
     }
-    return true;
+  }
+  r.line++;
+  if (!end_phrase(r))
+    return false;
+  // Names used by sections and bars must exist, so a typo fails here.
+  for (const Section &s : score.sections) {
+    r.line = s.line;
+    if (s.phrases.empty())
+      return fail(r, "section " + s.name + " has no phrases");
+    for (const std::string &p : s.phrases)
+      if (!score.phrases.count(p))
+        return fail(r, "section " + s.name + ": no phrase " + p);
+    if (s.bass != "none" && !score.bass.count(s.bass))
+      return fail(r, "section " + s.name + ": no bass pattern " + s.bass);
+    if (s.arp != "none" && !score.arps.count(s.arp))
+      return fail(r, "section " + s.name + ": no arp pattern " + s.arp);
+    if (s.drums != "none" && !score.drums.count(s.drums))
+      return fail(r, "section " + s.name + ": no drum pattern " + s.drums);
+    if (!s.enter.empty() && !score.drums.count(s.enter))
+      return fail(r, "section " + s.name + ": no drum pattern " + s.enter);
+    for (const std::string &p : s.phrases)
+      for (const Bar &b : score.phrases.at(p).bars)
+        if (!b.drums.empty() && b.drums != "none" && !score.drums.count(b.drums))
+          return fail(r, "phrase " + p + ": no drum pattern " + b.drums);
+  }
+  if (score.sections.empty()) {
+    err = "the score has no sections";
+    return false;
+  }
+  return true;
 }
 
-namespace {
+namespace
+{
 
 // Lowest pitch with class pc at or above floor.
 int place(int pc, int floor)
 {
-    int p = floor + ((pc - floor) % 12 + 12) % 12;
-    return p;
+  int p = floor + ((pc - floor) % 12 + 12) % 12;
+  return p;
 }
 
 const Chord &chord_at(const Bar &bar, double beat)
 {
-    const ChordSpan *hit = &bar.chords.front();
-    for (const ChordSpan &c : bar.chords)
-        if (c.beat <= beat + 1e-9)
-            hit = &c;
-    return hit->chord;
+  const ChordSpan *hit = &bar.chords.front();
+  for (const ChordSpan &c : bar.chords)
+    if (c.beat <= beat + 1e-9)
+      hit = &c;
+  return hit->chord;
 }
 
 bool same_chord(const Chord &a, const Chord &b)
 {
-    return a.root == b.root && a.tones == b.tones && a.bass == b.bass;
+  return a.root == b.root && a.tones == b.tones && a.bass == b.bass;
 }
 
 // A pattern character as a pitch over the chord, with the root placed at or
 // above floor. -1 if the character plays nothing.
 int degree_pitch(char c, const Chord &ch, int transpose, int floor)
 {
-    int root = place(ch.root + transpose, floor);
-    auto tone = [&](size_t i, int fallback) {
-        return i < ch.tones.size() ? ch.tones[i] : fallback;
-    };
-    switch (c) {
-    case '1':
-        return ch.bass >= 0 ? place(ch.bass + transpose, floor) : root;
-    case '3': return root + tone(1, 4);
-    case '5': return root + tone(2, 7);
-    case '7': return root + (ch.tones.size() > 3 && ch.tones[3] < 12 ? ch.tones[3] : 12);
-    case '8': return root + 12;
-    case 't': return root + tone(1, 4) + 12;
-    case 'f': return root + tone(2, 7) + 12;
-    default: return -1;
-    }
+  int root = place(ch.root + transpose, floor);
+  auto tone = [&](size_t i, int fallback) { return i < ch.tones.size() ? ch.tones[i] : fallback; };
+  switch (c) {
+  case '1': return ch.bass >= 0 ? place(ch.bass + transpose, floor) : root;
+  case '3': return root + tone(1, 4);
+  case '5': return root + tone(2, 7);
+  case '7': return root + (ch.tones.size() > 3 && ch.tones[3] < 12 ? ch.tones[3] : 12);
+  case '8': return root + 12;
+  case 't': return root + tone(1, 4) + 12;
+  case 'f': return root + tone(2, 7) + 12;
+  default: return -1;
+  }
 }
 
 // The chord's tones placed in one octave from floor, low to high.
 std::vector<int> voicing(const Chord &ch, int transpose, int floor)
 {
-    std::vector<int> out;
-    for (int t : ch.tones)
-        out.push_back(place(ch.root + transpose + t, floor));
+  std::vector<int> out;
+  for (int t : ch.tones)
+    out.push_back(place(ch.root + transpose + t, floor));
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  // A semitone rubbing inside one octave sounds muddy: lift its lower note
+  // an octave (a major seventh under the root opens into a ninth-like span).
+  for (int pass = 0; pass < 4; pass++) {
+    bool moved = false;
+    for (size_t i = 0; i + 1 < out.size(); i++)
+      if (out[i + 1] - out[i] == 1) {
+        out[i] += 12;
+        moved = true;
+        break;
+      }
     std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    // A semitone rubbing inside one octave sounds muddy: lift its lower note
-    // an octave (a major seventh under the root opens into a ninth-like span).
-    for (int pass = 0; pass < 4; pass++) {
-        bool moved = false;
-        for (size_t i = 0; i + 1 < out.size(); i++)
-            if (out[i + 1] - out[i] == 1) {
-                out[i] += 12;
-                moved = true;
-                break;
-            }
-        std::sort(out.begin(), out.end());
-        if (!moved)
-            break;
-    }
-    return out;
+    if (!moved)
+      break;
+  }
+  return out;
 }
 
 }  // namespace
 
 bool arrange(const Score &score, std::vector<Note> &notes, std::vector<Placed> &placed, std::string &err)
 {
-    notes.clear();
-    placed.clear();
-    const double beat_s = 60.0 / score.tempo;
-    const double step_s = beat_s / 4;
-    // Off-beat sixteenths sit a little late: a light island lilt.
-    auto when = [&](double bar_start, double beat) {
-        double steps = beat * 4;
-        double frac = steps - std::floor(steps + 1e-9);
-        bool off = std::fabs(frac) < 1e-9 && ((long)std::llround(steps) % 2) == 1;
-        return bar_start + beat * beat_s + (off ? score.swing * step_s : 0);
-    };
-    uint32_t rng = score.seed ? score.seed : 1;
-    auto rand01 = [&]() {
-        rng ^= rng << 13;
-        rng ^= rng >> 17;
-        rng ^= rng << 5;
-        return (rng & 0xffffff) / double(0x1000000);
-    };
+  notes.clear();
+  placed.clear();
+  const double beat_s = 60.0 / score.tempo;
+  const double step_s = beat_s / 4;
+  // Off-beat sixteenths sit a little late: a light island lilt.
+  auto when = [&](double bar_start, double beat) {
+    double steps = beat * 4;
+    double frac = steps - std::floor(steps + 1e-9);
+    bool off = std::fabs(frac) < 1e-9 && ((long)std::llround(steps) % 2) == 1;
+    return bar_start + beat * beat_s + (off ? score.swing * step_s : 0);
+  };
+  uint32_t rng = score.seed ? score.seed : 1;
+  auto rand01 = [&]() {
+    rng ^= rng << 13;
+    rng ^= rng >> 17;
+    rng ^= rng << 5;
+    return (rng & 0xffffff) / double(0x1000000);
+  };
 
-    double t = 0;
-    for (const Section &s : score.sections) {
-        if (s.at >= 0 && std::fabs(s.at - t) > 1e-6) {
-            std::ostringstream m;
-            m << "line " << s.line << ": section " << s.name << " starts at " << t << " s, not "
-              << s.at << " s";
-            err = m.str();
-            return false;
-        }
-        Placed here{s.name, t, t};
-        std::map<std::string, long> tie_from;  // last note index of each melody line
-        std::map<int, size_t> pad_open;         // pitch -> note index still sounding
-        long bass_open = -1;
-        bool first_bar = true;
-        char bass_deg = '1';
-        Chord last_chord{-1, {}, -1};
-        for (const std::string &pname : s.phrases) {
-            const Phrase &ph = score.phrases.at(pname);
-            for (const Bar &bar : ph.bars) {
-                const double bar_len = bar.beats * beat_s;
-                // melody lines
-                for (const auto &line : bar.lines) {
-                    const bool lead = line.first == "lead";
-                    // the lead line may sound twice: its own voice and a doubling one
-                    for (int copy = 0; copy < (lead ? 2 : 1); copy++) {
-                        const std::string &vname = !lead ? s.counter : copy ? s.doubled : s.lead;
-                        if (vname == "none")
-                            continue;
-                        Voice v;
-                        melodic_voice(vname, v);
-                        const int shift = s.transpose + (!lead ? s.counter_octave
-                                                         : copy ? s.doubled_octave : s.lead_octave);
-                        const std::string key = line.first + (copy ? "+" : "");
-                        const double gain = copy ? 0.6 : 1.0;
-                        // a player leans on the bar's first beat and lets the off-beats go lighter
-                        auto lean = [](double beat) {
-                            if (std::fabs(beat) < 1e-9)
-                                return 1.1;
-                            if (std::fabs(beat - std::round(beat)) < 1e-9)
-                                return 1.0;
-                            return 0.88;
-                        };
-                        for (const Written &w : line.second) {
-                            double start = when(t, w.beat);
-                            double end = when(t, w.beat + w.beats);
-                            if (w.pitch == -2) {
-                                auto it = tie_from.find(key);
-                                if (it != tie_from.end() && it->second >= 0)
-                                    notes[it->second].length = end - notes[it->second].start;
-                                continue;
-                            }
-                            if (w.pitch < 0) {
-                                tie_from[key] = -1;
-                                continue;
-                            }
-                            notes.push_back(Note{start, end - start, double(w.pitch + shift),
-                                                 w.velocity * lean(w.beat) * s.level * gain, v});
-                            tie_from[key] = (long)notes.size() - 1;
-                        }
-                    }
-                }
-                // pad: common tones hold across chord changes
-                if (s.pad) {
-                    for (const ChordSpan &cs : bar.chords) {
-                        double start = t + cs.beat * beat_s, end = start + cs.beats * beat_s;
-                        std::vector<int> vo = voicing(cs.chord, s.transpose, 53);
-                        std::map<int, size_t> next;
-                        for (int p : vo) {
-                            auto it = pad_open.find(p);
-                            if (it != pad_open.end()) {
-                                notes[it->second].length = end - notes[it->second].start;
-                                next[p] = it->second;
-                            } else {
-                                notes.push_back(Note{start, end - start, double(p), 0.7 * s.level, V_PAD});
-                                next[p] = notes.size() - 1;
-                            }
-                        }
-                        pad_open = next;
-                    }
-                }
-                // patterns, sixteenth by sixteenth
-                const int steps = (int)std::llround(bar.beats * 4);
-                const Steps *bass = s.bass != "none" ? &score.bass.at(s.bass) : nullptr;
-                const Steps *arp = s.arp != "none" ? &score.arps.at(s.arp) : nullptr;
-                Voice arp_v = V_UKE;
-                melodic_voice(s.arp_voice, arp_v);
-                std::string dname = bar.drums.empty() ? s.drums : bar.drums;
-                if (first_bar && !s.enter.empty())
-                    dname = s.enter;
-                first_bar = false;
-                const DrumPattern *drums = dname != "none" ? &score.drums.at(dname) : nullptr;
-                for (int i = 0; i < steps; i++) {
-                    const double beat = i / 4.0;
-                    const double at = when(t, beat);
-                    const Chord &ch = chord_at(bar, beat);
-                    const bool changed = !same_chord(ch, last_chord);
-                    last_chord = ch;
-                    if (bass) {
-                        char c = (*bass)[i];
-                        // a held note moves with the harmony
-                        if (c == '-' && changed && bass_open >= 0)
-                            c = bass_deg;
-                        if (c != '-' && bass_open >= 0) {
-                            notes[bass_open].length = at - notes[bass_open].start - 0.02;
-                            bass_open = -1;
-                        }
-                        if (c == '-' && bass_open >= 0) {
-                            notes[bass_open].length = at + step_s - notes[bass_open].start;
-                        } else if (c != '-' && c != '.') {
-                            bass_deg = c;
-                            notes.push_back(Note{at, step_s, double(degree_pitch(c, ch, s.transpose, 33)),
-                                                 0.8 * s.level, V_BASS});
-                            bass_open = (long)notes.size() - 1;
-                        }
-                    }
-                    if (arp) {
-                        char c = (*arp)[i];
-                        // an arpeggio note rings on to the next one of its pattern
-                        int gap = 1;
-                        while (i + gap < steps && ((*arp)[i + gap] == '-' || (*arp)[i + gap] == '.'))
-                            gap++;
-                        double len = gap * step_s + 0.25;
-                        if (c == 's' || c == 'S') {
-                            std::vector<int> vo = voicing(ch, s.transpose, 60);
-                            for (size_t k = 0; k < vo.size(); k++)
-                                notes.push_back(Note{at + 0.012 * k, len, double(vo[k]),
-                                                     (c == 'S' ? 0.8 : 0.55) * s.level * s.arp_level, arp_v});
-                        } else if (c != '-' && c != '.') {
-                            notes.push_back(Note{at, len, double(degree_pitch(c, ch, s.transpose, 60)),
-                                                 (i % 4 == 0 ? 0.75 : 0.6) * s.level * s.arp_level, arp_v});
-                        }
-                    }
-                    if (drums) {
-                        for (const auto &lane : drums->lanes) {
-                            char c = lane.second[i];
-                            if (c == '.')
-                                continue;
-                            double vel = c == 'X' ? 1.0 : c == 'x' ? 0.78 : 0.45;
-                            vel *= 0.92 + 0.16 * rand01();  // a hand, not a machine
-                            double len = step_s;
-                            if (lane.first == V_SWELL)
-                                len = t + bar_len - at;  // rises into the next bar line
-                            notes.push_back(Note{at, len, 0, vel * s.level, lane.first});
-                        }
-                    }
-                }
-                t += bar_len;
-            }
-        }
-        if (bass_open >= 0)
-            notes[bass_open].length = t - notes[bass_open].start - 0.02;
-        here.end = t;
-        placed.push_back(here);
+  double t = 0;
+  for (const Section &s : score.sections) {
+    if (s.at >= 0 && std::fabs(s.at - t) > 1e-6) {
+      std::ostringstream m;
+      m << "line " << s.line << ": section " << s.name << " starts at " << t << " s, not " << s.at << " s";
+      err = m.str();
+      return false;
     }
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const Note &a, const Note &b) { return a.start < b.start; });
-    return true;
+    Placed here{s.name, t, t};
+    std::map<std::string, long> tie_from;  // last note index of each melody line
+    std::map<int, size_t> pad_open;        // pitch -> note index still sounding
+    long bass_open = -1;
+    bool first_bar = true;
+    char bass_deg = '1';
+    Chord last_chord{-1, {}, -1};
+    for (const std::string &pname : s.phrases) {
+      const Phrase &ph = score.phrases.at(pname);
+      for (const Bar &bar : ph.bars) {
+        const double bar_len = bar.beats * beat_s;
+        // melody lines
+        for (const auto &line : bar.lines) {
+          const bool lead = line.first == "lead";
+          // the lead line may sound twice: its own voice and a doubling one
+          for (int copy = 0; copy < (lead ? 2 : 1); copy++) {
+            const std::string &vname = !lead ? s.counter : copy ? s.doubled : s.lead;
+            if (vname == "none")
+              continue;
+            Voice v;
+            melodic_voice(vname, v);
+            const int shift = s.transpose + (!lead  ? s.counter_octave
+                                             : copy ? s.doubled_octave
+                                                    : s.lead_octave);
+            const std::string key = line.first + (copy ? "+" : "");
+            const double gain = copy ? 0.6 : 1.0;
+            // a player leans on the bar's first beat and lets the off-beats go lighter
+            auto lean = [](double beat) {
+              if (std::fabs(beat) < 1e-9)
+                return 1.1;
+              if (std::fabs(beat - std::round(beat)) < 1e-9)
+                return 1.0;
+              return 0.88;
+            };
+            for (const Written &w : line.second) {
+              double start = when(t, w.beat);
+              double end = when(t, w.beat + w.beats);
+              if (w.pitch == -2) {
+                auto it = tie_from.find(key);
+                if (it != tie_from.end() && it->second >= 0)
+                  notes[it->second].length = end - notes[it->second].start;
+                continue;
+              }
+              if (w.pitch < 0) {
+                tie_from[key] = -1;
+                continue;
+              }
+              notes.push_back(Note{start, end - start, double(w.pitch + shift),
+                                   w.velocity * lean(w.beat) * s.level * gain, v});
+              tie_from[key] = (long)notes.size() - 1;
+            }
+          }
+        }
+        // pad: common tones hold across chord changes
+        if (s.pad) {
+          for (const ChordSpan &cs : bar.chords) {
+            double start = t + cs.beat * beat_s, end = start + cs.beats * beat_s;
+            std::vector<int> vo = voicing(cs.chord, s.transpose, 53);
+            std::map<int, size_t> next;
+            for (int p : vo) {
+              auto it = pad_open.find(p);
+              if (it != pad_open.end()) {
+                notes[it->second].length = end - notes[it->second].start;
+                next[p] = it->second;
+              } else {
+                notes.push_back(Note{start, end - start, double(p), 0.7 * s.level, V_PAD});
+                next[p] = notes.size() - 1;
+              }
+            }
+            pad_open = next;
+          }
+        }
+        // patterns, sixteenth by sixteenth
+        const int steps = (int)std::llround(bar.beats * 4);
+        const Steps *bass = s.bass != "none" ? &score.bass.at(s.bass) : nullptr;
+        const Steps *arp = s.arp != "none" ? &score.arps.at(s.arp) : nullptr;
+        Voice arp_v = V_UKE;
+        melodic_voice(s.arp_voice, arp_v);
+        std::string dname = bar.drums.empty() ? s.drums : bar.drums;
+        if (first_bar && !s.enter.empty())
+          dname = s.enter;
+        first_bar = false;
+        const DrumPattern *drums = dname != "none" ? &score.drums.at(dname) : nullptr;
+        for (int i = 0; i < steps; i++) {
+          const double beat = i / 4.0;
+          const double at = when(t, beat);
+          const Chord &ch = chord_at(bar, beat);
+          const bool changed = !same_chord(ch, last_chord);
+          last_chord = ch;
+          if (bass) {
+            char c = (*bass)[i];
+            // a held note moves with the harmony
+            if (c == '-' && changed && bass_open >= 0)
+              c = bass_deg;
+            if (c != '-' && bass_open >= 0) {
+              notes[bass_open].length = at - notes[bass_open].start - 0.02;
+              bass_open = -1;
+            }
+            if (c == '-' && bass_open >= 0) {
+              notes[bass_open].length = at + step_s - notes[bass_open].start;
+            } else if (c != '-' && c != '.') {
+              bass_deg = c;
+              notes.push_back(
+                  Note{at, step_s, double(degree_pitch(c, ch, s.transpose, 33)), 0.8 * s.level, V_BASS});
+              bass_open = (long)notes.size() - 1;
+            }
+          }
+          if (arp) {
+            char c = (*arp)[i];
+            // an arpeggio note rings on to the next one of its pattern
+            int gap = 1;
+            while (i + gap < steps && ((*arp)[i + gap] == '-' || (*arp)[i + gap] == '.'))
+              gap++;
+            double len = gap * step_s + 0.25;
+            if (c == 's' || c == 'S') {
+              std::vector<int> vo = voicing(ch, s.transpose, 60);
+              for (size_t k = 0; k < vo.size(); k++)
+                notes.push_back(Note{at + 0.012 * k, len, double(vo[k]),
+                                     (c == 'S' ? 0.8 : 0.55) * s.level * s.arp_level, arp_v});
+            } else if (c != '-' && c != '.') {
+              notes.push_back(Note{at, len, double(degree_pitch(c, ch, s.transpose, 60)),
+                                   (i % 4 == 0 ? 0.75 : 0.6) * s.level * s.arp_level, arp_v});
+            }
+          }
+          if (drums) {
+            for (const auto &lane : drums->lanes) {
+              char c = lane.second[i];
+              if (c == '.')
+                continue;
+              double vel = c == 'X' ? 1.0 : c == 'x' ? 0.78 : 0.45;
+              vel *= 0.92 + 0.16 * rand01();  // a hand, not a machine
+              double len = step_s;
+              if (lane.first == V_SWELL)
+                len = t + bar_len - at;  // rises into the next bar line
+              notes.push_back(Note{at, len, 0, vel * s.level, lane.first});
+            }
+          }
+        }
+        t += bar_len;
+      }
+    }
+    if (bass_open >= 0)
+      notes[bass_open].length = t - notes[bass_open].start - 0.02;
+    here.end = t;
+    placed.push_back(here);
+  }
+  std::stable_sort(notes.begin(), notes.end(),
+                   [](const Note &a, const Note &b) { return a.start < b.start; });
+  return true;
 }

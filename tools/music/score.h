@@ -8,114 +8,114 @@
 
 // Everything that sounds; the synthesiser has one voice function for each.
 enum Voice {
-    V_BELL,     // steel-drum-like lead
-    V_MALLET,   // marimba-like counter line and pulses
-    V_WHISTLE,  // soft breathy lead for the quiet sections
-    V_UKE,      // plucked string for arpeggios and strums
-    V_PAD,      // soft sustained chords
-    V_BASS,     // round bass
-    V_KICK,
-    V_RIM,
-    V_SHAKER,
-    V_CONGA_LO,
-    V_CONGA_HI,
-    V_CRASH,
-    V_SWELL,    // rising noise into the next bar line
-    V_COUNT
+  V_BELL,     // steel-drum-like lead
+  V_MALLET,   // marimba-like counter line and pulses
+  V_WHISTLE,  // soft breathy lead for the quiet sections
+  V_UKE,      // plucked string for arpeggios and strums
+  V_PAD,      // soft sustained chords
+  V_BASS,     // round bass
+  V_KICK,
+  V_RIM,
+  V_SHAKER,
+  V_CONGA_LO,
+  V_CONGA_HI,
+  V_CRASH,
+  V_SWELL,  // rising noise into the next bar line
+  V_COUNT
 };
 
 // One sounding note: start and written length in seconds, pitch as a MIDI
 // number (fractional allowed, 0 for unpitched), loudness 0..1.
 struct Note {
-    double start;
-    double length;
-    double pitch;
-    double velocity;
-    Voice voice;
+  double start;
+  double length;
+  double pitch;
+  double velocity;
+  Voice voice;
 };
 
 // A chord: root pitch class and its tones as semitones above the root.
 struct Chord {
-    int root;                // pitch class, 0 = C
-    std::vector<int> tones;  // 0 first, rising
-    int bass = -1;           // pitch class under a slash, -1 = the root
+  int root;                // pitch class, 0 = C
+  std::vector<int> tones;  // 0 first, rising
+  int bass = -1;           // pitch class under a slash, -1 = the root
 };
 
 // A chord that sounds from `beat` (within its bar) for `beats`.
 struct ChordSpan {
-    double beat;
-    double beats;
-    Chord chord;
+  double beat;
+  double beats;
+  Chord chord;
 };
 
 // One written melody event within a bar.
 struct Written {
-    double beat;
-    double beats;
-    int pitch;  // MIDI number; -1 for a rest
-    double velocity;
+  double beat;
+  double beats;
+  int pitch;  // MIDI number; -1 for a rest
+  double velocity;
 };
 
 struct Bar {
-    double beats;
-    std::vector<ChordSpan> chords;
-    std::map<std::string, std::vector<Written>> lines;  // "lead", "counter"
-    std::string drums;                                  // override, "" = section's
+  double beats;
+  std::vector<ChordSpan> chords;
+  std::map<std::string, std::vector<Written>> lines;  // "lead", "counter"
+  std::string drums;                                  // override, "" = section's
 };
 
 struct Phrase {
-    std::string name;
-    std::vector<Bar> bars;
+  std::string name;
+  std::vector<Bar> bars;
 };
 
 // A pattern: one character per sixteenth of a 4-beat bar.
 typedef std::string Steps;
 
 struct DrumPattern {
-    std::map<Voice, Steps> lanes;
+  std::map<Voice, Steps> lanes;
 };
 
 struct Section {
-    std::string name;
-    int line = 0;
-    double at = -1;  // asserted start in seconds, -1 = none
-    int transpose = 0;
-    double level = 1.0;
-    std::string lead = "bell";  // voice that plays the phrases' lead line, or "none"
-    int lead_octave = 0;         // semitones added to the lead line
-    std::string doubled = "none";  // a second voice on the lead line
-    int doubled_octave = 0;
-    std::string counter = "none";
-    int counter_octave = 0;
-    bool pad = false;
-    std::string bass = "none";
-    std::string arp = "none";
-    std::string arp_voice = "uke";
-    double arp_level = 1.0;
-    std::string drums = "none";
-    std::string enter;  // drum pattern for the section's first bar, "" = as the bar says
-    std::vector<std::string> phrases;
+  std::string name;
+  int line = 0;
+  double at = -1;  // asserted start in seconds, -1 = none
+  int transpose = 0;
+  double level = 1.0;
+  std::string lead = "bell";     // voice that plays the phrases' lead line, or "none"
+  int lead_octave = 0;           // semitones added to the lead line
+  std::string doubled = "none";  // a second voice on the lead line
+  int doubled_octave = 0;
+  std::string counter = "none";
+  int counter_octave = 0;
+  bool pad = false;
+  std::string bass = "none";
+  std::string arp = "none";
+  std::string arp_voice = "uke";
+  double arp_level = 1.0;
+  std::string drums = "none";
+  std::string enter;  // drum pattern for the section's first bar, "" = as the bar says
+  std::vector<std::string> phrases;
 };
 
 struct Score {
-    double tempo = 120;       // beats a minute
-    double swing = 0;         // fraction of a sixteenth that off-beat sixteenths are late
-    double length = 0;        // seconds of audio at least
-    double fade_from = -1;    // master fade, seconds
-    double fade_to = -1;
-    uint32_t seed = 1;
-    std::map<std::string, DrumPattern> drums;
-    std::map<std::string, Steps> bass;
-    std::map<std::string, Steps> arps;
-    std::map<std::string, Phrase> phrases;
-    std::vector<Section> sections;
+  double tempo = 120;     // beats a minute
+  double swing = 0;       // fraction of a sixteenth that off-beat sixteenths are late
+  double length = 0;      // seconds of audio at least
+  double fade_from = -1;  // master fade, seconds
+  double fade_to = -1;
+  uint32_t seed = 1;
+  std::map<std::string, DrumPattern> drums;
+  std::map<std::string, Steps> bass;
+  std::map<std::string, Steps> arps;
+  std::map<std::string, Phrase> phrases;
+  std::vector<Section> sections;
 };
 
 // Where a section landed on the clock; for the log and for the tests.
 struct Placed {
-    std::string name;
-    double start;
-    double end;
+  std::string name;
+  double start;
+  double end;
 };
 
 // Reads the score text. On failure returns false with "line N: why" in err.

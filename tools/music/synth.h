@@ -1,24 +1,23 @@
-// synth.h -- turns notes into 44.1 kHz stereo sound and writes it as a WAV file.
+// synth.h -- turns notes into 44.1 kHz stereo sound.
 #pragma once
 
 #include "score.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 enum { SAMPLE_RATE = 44100 };
 
 struct Stereo {
-    std::vector<float> left, right;
+  std::vector<float> left, right;
 };
 
 struct MixOptions {
-    double seconds = 0;        // at least this long
-    double fade_from = -1;     // master fade to silence, seconds; -1 = none
-    double fade_to = -1;
-    double peak_dbfs = -3.0;   // the loudest sample after mixing
-    uint32_t seed = 1;         // noise voices
+  double seconds = 0;     // at least this long
+  double fade_from = -1;  // master fade to silence, seconds; -1 = none
+  double fade_to = -1;
+  double peak_dbfs = -3.0;  // the loudest sample after mixing
+  uint32_t seed = 1;        // noise voices
 };
 
 // One note alone, dry, into `out`, which must already hold the note's written
@@ -32,4 +31,3 @@ Stereo render(const std::vector<Note> &notes, const MixOptions &opt);
 
 // 16-bit PCM, rounded, no dither: byte-identical run to run.
 std::vector<int16_t> to_pcm16(const Stereo &s);
-bool write_wav(const std::string &path, const std::vector<int16_t> &interleaved, int channels);
