@@ -8,10 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-namespace
-{
-
-std::string trim(const std::string &s)
+static std::string trim(const std::string &s)
 {
   size_t a = s.find_first_not_of(" \t\r");
   if (a == std::string::npos)
@@ -20,7 +17,7 @@ std::string trim(const std::string &s)
   return s.substr(a, b - a + 1);
 }
 
-std::vector<std::string> words(const std::string &s)
+static std::vector<std::string> words(const std::string &s)
 {
   std::istringstream in(s);
   std::vector<std::string> out;
@@ -31,7 +28,7 @@ std::vector<std::string> words(const std::string &s)
 }
 
 // "| a | b c |" -> {"a", "b c"}
-std::vector<std::string> bars_of(const std::string &s)
+static std::vector<std::string> bars_of(const std::string &s)
 {
   std::vector<std::string> out;
   std::string cur;
@@ -49,16 +46,16 @@ std::vector<std::string> bars_of(const std::string &s)
   return out;
 }
 
-bool number(const std::string &s, double &v)
+static bool number(const std::string &s, double &v)
 {
   if (s.empty())
     return false;
-  char *end = nullptr;
+  char *end = NULL;
   v = std::strtod(s.c_str(), &end);
   return end && *end == '\0' && std::isfinite(v);
 }
 
-int pitch_class(const std::string &s, size_t &used)
+static int pitch_class(const std::string &s, size_t &used)
 {
   static const int base[7] = {9, 11, 0, 2, 4, 5, 7};  // a..g
   if (s.empty())
@@ -78,7 +75,7 @@ int pitch_class(const std::string &s, size_t &used)
   return (pc + 12) % 12;
 }
 
-bool pattern_ok(const Steps &s, const char *allowed)
+static bool pattern_ok(const Steps &s, const char *allowed)
 {
   if (s.size() != 16)
     return false;
@@ -88,30 +85,75 @@ bool pattern_ok(const Steps &s, const char *allowed)
   return true;
 }
 
-bool drum_voice(const std::string &name, Voice &v)
+// The words a score uses for its voices, one voice a line.
+struct VoiceName {
+  const char *name;
+  Voice voice;
+};
+
+static const VoiceName DRUM_VOICES[] = {
+  {"kick", V_KICK},
+  {"rim", V_RIM},
+  {"shaker", V_SHAKER},
+  {"congalo", V_CONGA_LO},
+  {"congahi", V_CONGA_HI},
+  {"crash", V_CRASH},
+  {"swell", V_SWELL},
+};
+
+static const VoiceName MELODIC_VOICES[] = {
+  {"bell", V_BELL},
+  {"mallet", V_MALLET},
+  {"whistle", V_WHISTLE},
+  {"uke", V_UKE},
+};
+
+template <size_t N> static bool find_voice(const VoiceName (&table)[N], const std::string &name, Voice &v)
 {
-  static const std::map<std::string, Voice> names = {
-      {"kick", V_KICK},        {"rim", V_RIM},     {"shaker", V_SHAKER}, {"congalo", V_CONGA_LO},
-      {"congahi", V_CONGA_HI}, {"crash", V_CRASH}, {"swell", V_SWELL}};
-  auto it = names.find(name);
-  if (it == names.end())
-    return false;
-  v = it->second;
-  return true;
+  for (const VoiceName &row : table)
+    if (name == row.name) {
+      v = row.voice;
+      return true;
+    }
+  return false;
 }
 
-bool melodic_voice(const std::string &name, Voice &v)
+static bool drum_voice(const std::string &name, Voice &v)
 {
-  static const std::map<std::string, Voice> names = {
-      {"bell", V_BELL}, {"mallet", V_MALLET}, {"whistle", V_WHISTLE}, {"uke", V_UKE}};
-  auto it = names.find(name);
-  if (it == names.end())
-    return false;
-  v = it->second;
-  return true;
+  return find_voice(DRUM_VOICES, name, v);
 }
 
-}  // namespace
+static bool melodic_voice(const std::string &name, Voice &v)
+{
+  return find_voice(MELODIC_VOICES, name, v);
+}
+
+// Chord qualities as written after the root, with their tones in semitones
+// above it, one quality a line.
+enum { MAX_CHORD_TONES = 5 };
+static const struct {
+  const char *suffix;
+  int count;
+  int tones[MAX_CHORD_TONES];
+} QUALITIES[] = {
+  {"", 3, {0, 4, 7}},
+  {"m", 3, {0, 3, 7}},
+  {"7", 4, {0, 4, 7, 10}},
+  {"maj7", 4, {0, 4, 7, 11}},
+  {"m7", 4, {0, 3, 7, 10}},
+  {"6", 4, {0, 4, 7, 9}},
+  {"m6", 4, {0, 3, 7, 9}},
+  {"sus", 3, {0, 5, 7}},
+  {"sus2", 3, {0, 2, 7}},
+  {"7sus", 4, {0, 5, 7, 10}},
+  {"add9", 4, {0, 4, 7, 14}},
+  {"madd9", 4, {0, 3, 7, 14}},
+  {"dim", 3, {0, 3, 6}},
+  {"m7b5", 4, {0, 3, 6, 10}},
+  {"9", 5, {0, 4, 7, 10, 14}},
+  {"maj9", 5, {0, 4, 7, 11, 14}},
+  {"m9", 5, {0, 3, 7, 10, 14}},
+};
 
 int note_number(const std::string &name)
 {
@@ -134,6 +176,17 @@ int note_number(const std::string &name)
   return 12 * (octave + 1) + letter + shift;
 }
 
+// The note under a slash chord, such as the "F#" of "D7/F#".
+static bool slash_bass(const std::string &slash, Chord &chord)
+{
+  size_t used = 0;
+  int b = pitch_class(slash, used);
+  if (b < 0 || used != slash.size() || !std::isupper((unsigned char)slash[0]))
+    return false;
+  chord.bass = b;
+  return true;
+}
+
 bool parse_chord(const std::string &symbol, Chord &chord)
 {
   std::string s = symbol, slash;
@@ -148,62 +201,44 @@ bool parse_chord(const std::string &symbol, Chord &chord)
   int root = pitch_class(s, used);
   if (root < 0)
     return false;
-  static const std::map<std::string, std::vector<int>> qualities = {
-      {"", {0, 4, 7}},          {"m", {0, 3, 7}},
-      {"7", {0, 4, 7, 10}},     {"maj7", {0, 4, 7, 11}},
-      {"m7", {0, 3, 7, 10}},    {"6", {0, 4, 7, 9}},
-      {"m6", {0, 3, 7, 9}},     {"sus", {0, 5, 7}},
-      {"sus2", {0, 2, 7}},      {"7sus", {0, 5, 7, 10}},
-      {"add9", {0, 4, 7, 14}},  {"madd9", {0, 3, 7, 14}},
-      {"dim", {0, 3, 6}},       {"m7b5", {0, 3, 6, 10}},
-      {"9", {0, 4, 7, 10, 14}}, {"maj9", {0, 4, 7, 11, 14}},
-      {"m9", {0, 3, 7, 10, 14}}};
-  auto it = qualities.find(s.substr(used));
-  if (it == qualities.end())
-    return false;
-  chord.root = root;
-  chord.tones = it->second;
-  chord.bass = -1;
-  if (!slash.empty()) {
-    size_t u2 = 0;
-    int b = pitch_class(slash, u2);
-    if (b < 0 || u2 != slash.size() || !std::isupper((unsigned char)slash[0]))
-      return false;
-    chord.bass = b;
-  }
-  return true;
+  const std::string quality = s.substr(used);
+  for (const auto &q : QUALITIES)
+    if (quality == q.suffix) {
+      chord.root = root;
+      chord.tones.assign(q.tones, q.tones + q.count);
+      chord.bass = -1;
+      return slash.empty() || slash_bass(slash, chord);
+    }
+  return false;
 }
-
-namespace
-{
 
 // What the reader knows as it goes down the score.
 struct Reader {
   Score &score;
   std::string &err;
   int line = 0;
-  Phrase *phrase = nullptr;
-  Section *section = nullptr;
+  Phrase *phrase = NULL;
+  Section *section = NULL;
   // bars added to the phrase by each kind of line, to check they agree
   std::map<std::string, size_t> filled;
   std::map<std::string, double> last_len;
   double phrase_beats = 4;
 };
 
-bool fail(Reader &r, const std::string &why)
+static bool fail(Reader &r, const std::string &why)
 {
   r.err = "line " + std::to_string(r.line) + ": " + why;
   return false;
 }
 
-Bar &bar_at(Reader &r, size_t i)
+static Bar &bar_at(Reader &r, size_t i)
 {
   while (r.phrase->bars.size() <= i)
     r.phrase->bars.push_back(Bar{r.phrase_beats, {}, {}, ""});
   return r.phrase->bars[i];
 }
 
-bool chords_line(Reader &r, const std::string &rest)
+static bool chords_line(Reader &r, const std::string &rest)
 {
   for (const std::string &b : bars_of(rest)) {
     std::vector<std::string> syms = words(b);
@@ -224,7 +259,7 @@ bool chords_line(Reader &r, const std::string &rest)
   return true;
 }
 
-bool melody_line(Reader &r, const std::string &kind, const std::string &rest)
+static bool melody_line(Reader &r, const std::string &kind, const std::string &rest)
 {
   double &len = r.last_len[kind];
   if (len <= 0)
@@ -270,7 +305,7 @@ bool melody_line(Reader &r, const std::string &kind, const std::string &rest)
   return true;
 }
 
-bool drums_line(Reader &r, const std::string &rest)
+static bool drums_line(Reader &r, const std::string &rest)
 {
   for (const std::string &b : bars_of(rest)) {
     if (words(b).size() != 1)
@@ -280,7 +315,7 @@ bool drums_line(Reader &r, const std::string &rest)
   return true;
 }
 
-bool end_phrase(Reader &r)
+static bool end_phrase(Reader &r)
 {
   if (!r.phrase)
     return true;
@@ -291,89 +326,127 @@ bool end_phrase(Reader &r)
     if (f.second != n)
       return fail(r, "phrase " + r.phrase->name + ": " + f.first + " has " + std::to_string(f.second) +
                          " bars, chords have " + std::to_string(n));
-  r.phrase = nullptr;
+  r.phrase = NULL;
   r.filled.clear();
   r.last_len.clear();
   return true;
 }
 
-bool top(Reader &r, const std::vector<std::string> &w)
+// ---- top-level lines: one function for each first word ----
+
+static bool top_number(Reader &r, const std::vector<std::string> &w)
 {
   const std::string &k = w[0];
   double v;
-  if (k == "tempo" || k == "swing" || k == "length" || k == "seed") {
-    if (w.size() != 2 || !number(w[1], v))
-      return fail(r, k + " takes one number");
-    if (k == "tempo") {
-      if (v <= 0)
-        return fail(r, "tempo must be positive");
-      r.score.tempo = v;
-    } else if (k == "swing") {
-      r.score.swing = v;
-    } else if (k == "length") {
-      r.score.length = v;
-    } else {
-      r.score.seed = (uint32_t)v;
-    }
-    return true;
+  if (w.size() != 2 || !number(w[1], v))
+    return fail(r, k + " takes one number");
+  if (k == "tempo") {
+    if (v <= 0)
+      return fail(r, "tempo must be positive");
+    r.score.tempo = v;
+  } else if (k == "swing") {
+    r.score.swing = v;
+  } else if (k == "length") {
+    r.score.length = v;
+  } else {
+    r.score.seed = (uint32_t)v;
   }
-  if (k == "fade") {
-    double a, b;
-    if (w.size() != 3 || !number(w[1], a) || !number(w[2], b) || b <= a)
-      return fail(r, "fade takes a start and a later end in seconds");
-    r.score.fade_from = a;
-    r.score.fade_to = b;
-    return true;
-  }
-  if (k == "drum") {
-    Voice voice;
-    if (w.size() != 4 || !drum_voice(w[2], voice))
-      return fail(r, "drum NAME LANE STEPS, lanes: kick rim shaker congalo congahi crash swell");
-    if (!pattern_ok(w[3], "xXo."))
-      return fail(r, "drum steps are 16 of x X o .");
-    r.score.drums[w[1]].lanes[voice] = w[3];
-    return true;
-  }
-  if (k == "bass") {
-    if (w.size() != 3 || !pattern_ok(w[2], "13578-."))
-      return fail(r, "bass NAME STEPS: 16 of 1 3 5 7 8 - .");
-    r.score.bass[w[1]] = w[2];
-    return true;
-  }
-  if (k == "arp") {
-    if (w.size() != 3 || !pattern_ok(w[2], "13578tfsS-."))
-      return fail(r, "arp NAME STEPS: 16 of 1 3 5 7 8 t f s S - .");
-    r.score.arps[w[1]] = w[2];
-    return true;
-  }
-  if (k == "phrase") {
-    if (w.size() != 2 && !(w.size() == 4 && w[2] == "beats"))
-      return fail(r, "phrase NAME [beats N]");
-    if (r.score.phrases.count(w[1]))
-      return fail(r, "phrase " + w[1] + " written twice");
-    r.phrase_beats = 4;
-    if (w.size() == 4 && (!number(w[3], r.phrase_beats) || r.phrase_beats <= 0 || r.phrase_beats > 4))
-      return fail(r, "beats between 0 and 4");
-    r.phrase = &r.score.phrases[w[1]];
-    r.phrase->name = w[1];
-    return true;
-  }
-  if (k == "section") {
-    Section s;
-    s.name = w.size() > 1 ? w[1] : "";
-    s.line = r.line;
-    if (w.size() == 4 && w[2] == "at" && number(w[3], v))
-      s.at = v;
-    else if (w.size() != 2)
-      return fail(r, "section NAME [at SECONDS]");
-    r.score.sections.push_back(s);
-    r.section = &r.score.sections.back();
-    return true;
-  }
-  return fail(r, "unknown word '" + k + "'");
+  return true;
 }
 
-bool in_phrase(Reader &r, const std::string &k, const std::string &rest)
+static bool top_fade(Reader &r, const std::vector<std::string> &w)
+{
+  double a, b;
+  if (w.size() != 3 || !number(w[1], a) || !number(w[2], b) || b <= a)
+    return fail(r, "fade takes a start and a later end in seconds");
+  r.score.fade_from = a;
+  r.score.fade_to = b;
+  return true;
+}
+
+static bool top_drum(Reader &r, const std::vector<std::string> &w)
+{
+  Voice voice;
+  if (w.size() != 4 || !drum_voice(w[2], voice))
+    return fail(r, "drum NAME LANE STEPS, lanes: kick rim shaker congalo congahi crash swell");
+  if (!pattern_ok(w[3], "xXo."))
+    return fail(r, "drum steps are 16 of x X o .");
+  r.score.drums[w[1]].lanes[voice] = w[3];
+  return true;
+}
+
+static bool top_bass(Reader &r, const std::vector<std::string> &w)
+{
+  if (w.size() != 3 || !pattern_ok(w[2], "13578-."))
+    return fail(r, "bass NAME STEPS: 16 of 1 3 5 7 8 - .");
+  r.score.bass[w[1]] = w[2];
+  return true;
+}
+
+static bool top_arp(Reader &r, const std::vector<std::string> &w)
+{
+  if (w.size() != 3 || !pattern_ok(w[2], "13578tfsS-."))
+    return fail(r, "arp NAME STEPS: 16 of 1 3 5 7 8 t f s S - .");
+  r.score.arps[w[1]] = w[2];
+  return true;
+}
+
+static bool top_phrase(Reader &r, const std::vector<std::string> &w)
+{
+  if (w.size() != 2 && !(w.size() == 4 && w[2] == "beats"))
+    return fail(r, "phrase NAME [beats N]");
+  if (r.score.phrases.count(w[1]))
+    return fail(r, "phrase " + w[1] + " written twice");
+  r.phrase_beats = 4;
+  if (w.size() == 4 && (!number(w[3], r.phrase_beats) || r.phrase_beats <= 0 || r.phrase_beats > 4))
+    return fail(r, "beats between 0 and 4");
+  r.phrase = &r.score.phrases[w[1]];
+  r.phrase->name = w[1];
+  return true;
+}
+
+static bool top_section(Reader &r, const std::vector<std::string> &w)
+{
+  double v;
+  Section s;
+  s.name = w.size() > 1 ? w[1] : "";
+  s.line = r.line;
+  if (w.size() == 4 && w[2] == "at" && number(w[3], v))
+    s.at = v;
+  else if (w.size() != 2)
+    return fail(r, "section NAME [at SECONDS]");
+  r.score.sections.push_back(s);
+  r.section = &r.score.sections.back();
+  return true;
+}
+
+typedef bool TopLine(Reader &r, const std::vector<std::string> &w);
+
+static const struct {
+  const char *word;
+  TopLine *read;
+} TOP_LINES[] = {
+  {"tempo", top_number},
+  {"swing", top_number},
+  {"length", top_number},
+  {"seed", top_number},
+  {"fade", top_fade},
+  {"drum", top_drum},
+  {"bass", top_bass},
+  {"arp", top_arp},
+  {"phrase", top_phrase},
+  {"section", top_section},
+};
+
+static bool top(Reader &r, const std::vector<std::string> &w)
+{
+  for (const auto &line : TOP_LINES)
+    if (w[0] == line.word)
+      return line.read(r, w);
+  return fail(r, "unknown word '" + w[0] + "'");
+}
+
+static bool in_phrase(Reader &r, const std::string &k, const std::string &rest)
 {
   if (k == "chords")
     return chords_line(r, rest);
@@ -384,7 +457,7 @@ bool in_phrase(Reader &r, const std::string &k, const std::string &rest)
   return fail(r, "in a phrase: chords, lead, counter or drums, not '" + k + "'");
 }
 
-bool in_section(Reader &r, const std::vector<std::string> &w)
+static bool in_section(Reader &r, const std::vector<std::string> &w)
 {
   Section &s = *r.section;
   const std::string &k = w[0];
@@ -438,49 +511,43 @@ bool in_section(Reader &r, const std::vector<std::string> &w)
       r, "in a section: phrases, transpose, level, lead, double, counter, pad, bass, arp, drums or enter");
 }
 
-}  // namespace
-
-bool parse_score(const std::string &text, Score &score, std::string &err)
+// '#' opens a comment at the start of a word; inside one it is a sharp.
+static std::string without_comment(const std::string &raw)
 {
-  score = Score();
-  Reader r{score, err, 0, nullptr, nullptr, {}, {}, 4};
-  std::istringstream in(text);
-  std::string raw;
-  while (std::getline(in, raw)) {
-    r.line++;
-    // '#' opens a comment at the start of a word; inside one it is a sharp
-    std::string s = raw;
-    for (size_t i = 0; i < s.size(); i++)
-      if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) {
-        s.resize(i);
-        break;
-      }
-    if (trim(s).empty())
-      continue;
-    bool indented = s[0] == ' ' || s[0] == '\t';
-    std::vector<std::string> w = words(s);
-    if (!indented) {
-      if (!end_phrase(r))
-        return false;
-      r.section = nullptr;
-      if (!top(r, w))
-        return false;
-    } else if (r.phrase) {
-      std::string t = trim(s);
-      std::string rest = t.substr(w[0].size());
-      if (!in_phrase(r, w[0], rest))
-        return false;
-    } else if (r.section) {
-      if (!in_section(r, w))
-        return false;
-    } else {
-      return fail(r, "indented line outside a phrase or section");
+  std::string s = raw;
+  for (size_t i = 0; i < s.size(); i++)
+    if (s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) {
+      s.resize(i);
+      break;
     }
+  return s;
+}
+
+// One line of the score: a top-level line ends the phrase before it; an
+// indented one belongs to the open phrase or section.
+static bool read_line(Reader &r, const std::string &s)
+{
+  bool indented = s[0] == ' ' || s[0] == '\t';
+  std::vector<std::string> w = words(s);
+  if (!indented) {
+    if (!end_phrase(r))
+      return false;
+    r.section = NULL;
+    return top(r, w);
   }
-  r.line++;
-  if (!end_phrase(r))
-    return false;
-  // Names used by sections and bars must exist, so a typo fails here.
+  if (r.phrase) {
+    std::string t = trim(s);
+    std::string rest = t.substr(w[0].size());
+    return in_phrase(r, w[0], rest);
+  }
+  if (r.section)
+    return in_section(r, w);
+  return fail(r, "indented line outside a phrase or section");
+}
+
+// Names used by sections and bars must exist, so a typo fails here.
+static bool check_names(Reader &r, const Score &score)
+{
   for (const Section &s : score.sections) {
     r.line = s.line;
     if (s.phrases.empty())
@@ -501,6 +568,26 @@ bool parse_score(const std::string &text, Score &score, std::string &err)
         if (!b.drums.empty() && b.drums != "none" && !score.drums.count(b.drums))
           return fail(r, "phrase " + p + ": no drum pattern " + b.drums);
   }
+  return true;
+}
+
+bool parse_score(const std::string &text, Score &score, std::string &err)
+{
+  score = Score();
+  Reader r{score, err, 0, NULL, NULL, {}, {}, 4};
+  std::istringstream in(text);
+  std::string raw;
+  while (std::getline(in, raw)) {
+    r.line++;
+    std::string s = without_comment(raw);
+    if (trim(s).empty())
+      continue;
+    if (!read_line(r, s))
+      return false;
+  }
+  r.line++;
+  if (!end_phrase(r) || !check_names(r, score))
+    return false;
   if (score.sections.empty()) {
     err = "the score has no sections";
     return false;
@@ -508,17 +595,14 @@ bool parse_score(const std::string &text, Score &score, std::string &err)
   return true;
 }
 
-namespace
-{
-
 // Lowest pitch with class pc at or above floor.
-int place(int pc, int floor)
+static int place(int pc, int floor)
 {
   int p = floor + ((pc - floor) % 12 + 12) % 12;
   return p;
 }
 
-const Chord &chord_at(const Bar &bar, double beat)
+static const Chord &chord_at(const Bar &bar, double beat)
 {
   const ChordSpan *hit = &bar.chords.front();
   for (const ChordSpan &c : bar.chords)
@@ -527,14 +611,14 @@ const Chord &chord_at(const Bar &bar, double beat)
   return hit->chord;
 }
 
-bool same_chord(const Chord &a, const Chord &b)
+static bool same_chord(const Chord &a, const Chord &b)
 {
   return a.root == b.root && a.tones == b.tones && a.bass == b.bass;
 }
 
 // A pattern character as a pitch over the chord, with the root placed at or
 // above floor. -1 if the character plays nothing.
-int degree_pitch(char c, const Chord &ch, int transpose, int floor)
+static int degree_pitch(char c, const Chord &ch, int transpose, int floor)
 {
   int root = place(ch.root + transpose, floor);
   auto tone = [&](size_t i, int fallback) { return i < ch.tones.size() ? ch.tones[i] : fallback; };
@@ -551,7 +635,7 @@ int degree_pitch(char c, const Chord &ch, int transpose, int floor)
 }
 
 // The chord's tones placed in one octave from floor, low to high.
-std::vector<int> voicing(const Chord &ch, int transpose, int floor)
+static std::vector<int> voicing(const Chord &ch, int transpose, int floor)
 {
   std::vector<int> out;
   for (int t : ch.tones)
@@ -575,184 +659,263 @@ std::vector<int> voicing(const Chord &ch, int transpose, int floor)
   return out;
 }
 
-}  // namespace
+// ---- laying the sections out on the clock ----
+
+// The score's clock and the notes it is filling, for every step below.
+struct Arranger {
+  const Score &score;
+  double beat_s;  // seconds of a beat
+  double step_s;  // seconds of a sixteenth
+  uint32_t rng;   // the drummer's hand
+  std::vector<Note> &notes;
+};
+
+// What a section carries from one bar to the next.
+struct SectionState {
+  std::map<std::string, long> tie_from;  // last note index of each melody line
+  std::map<int, size_t> pad_open;        // pitch -> note index still sounding
+  long bass_open = -1;                   // the bass note still sounding, or -1
+  char bass_deg = '1';                   // the degree that bass note plays
+  bool first_bar = true;
+  Chord last_chord{-1, {}, -1};
+};
+
+// The patterns one bar of a section plays, sixteenth by sixteenth.
+struct BarPatterns {
+  int steps;                 // sixteenths in the bar
+  const Steps *bass;         // NULL: none
+  const Steps *arp;          // NULL: none
+  Voice arp_voice;
+  const DrumPattern *drums;  // NULL: none
+};
+
+// Off-beat sixteenths sit a little late: a light island lilt.
+static double when(const Arranger &a, double bar_start, double beat)
+{
+  double steps = beat * 4;
+  double frac = steps - std::floor(steps + 1e-9);
+  bool off = std::fabs(frac) < 1e-9 && ((long)std::llround(steps) % 2) == 1;
+  return bar_start + beat * a.beat_s + (off ? a.score.swing * a.step_s : 0);
+}
+
+// xorshift32, 0..1: the same hand on every run.
+static double rand01(uint32_t &rng)
+{
+  rng ^= rng << 13;
+  rng ^= rng >> 17;
+  rng ^= rng << 5;
+  return (rng & 0xffffff) / double(0x1000000);
+}
+
+// A player leans on the bar's first beat and lets the off-beats go lighter.
+static double lean(double beat)
+{
+  if (std::fabs(beat) < 1e-9)
+    return 1.1;
+  if (std::fabs(beat - std::round(beat)) < 1e-9)
+    return 1.0;
+  return 0.88;
+}
+
+// One written line of a bar in one voice. The lead line may sound twice: in
+// its own voice (copy 0) and in a doubling one (copy 1); a tie ('-') lengthens
+// the line's last note, a rest ends it.
+static void play_line(Arranger &a, const Section &s, double t, const std::string &line,
+                      const std::vector<Written> &written, int copy, SectionState &st)
+{
+  const bool lead = line == "lead";
+  const std::string &vname = !lead ? s.counter : copy ? s.doubled : s.lead;
+  if (vname == "none")
+    return;
+  Voice v = V_BELL;  // the reader has checked the name
+  melodic_voice(vname, v);
+  const int shift = s.transpose + (!lead ? s.counter_octave : copy ? s.doubled_octave : s.lead_octave);
+  const std::string key = line + (copy ? "+" : "");
+  const double gain = copy ? 0.6 : 1.0;
+  for (const Written &w : written) {
+    double start = when(a, t, w.beat);
+    double end = when(a, t, w.beat + w.beats);
+    if (w.pitch == -2) {
+      auto it = st.tie_from.find(key);
+      if (it != st.tie_from.end() && it->second >= 0)
+        a.notes[it->second].length = end - a.notes[it->second].start;
+      continue;
+    }
+    if (w.pitch < 0) {
+      st.tie_from[key] = -1;
+      continue;
+    }
+    a.notes.push_back(
+        Note{start, end - start, double(w.pitch + shift), w.velocity * lean(w.beat) * s.level * gain, v});
+    st.tie_from[key] = (long)a.notes.size() - 1;
+  }
+}
+
+static void melody_lines(Arranger &a, const Section &s, const Bar &bar, double t, SectionState &st)
+{
+  for (const auto &line : bar.lines) {
+    const bool lead = line.first == "lead";
+    for (int copy = 0; copy < (lead ? 2 : 1); copy++)
+      play_line(a, s, t, line.first, line.second, copy, st);
+  }
+}
+
+// The pad: common tones hold across chord changes.
+static void pad_chords(Arranger &a, const Section &s, const Bar &bar, double t, SectionState &st)
+{
+  for (const ChordSpan &cs : bar.chords) {
+    double start = t + cs.beat * a.beat_s, end = start + cs.beats * a.beat_s;
+    std::vector<int> vo = voicing(cs.chord, s.transpose, 53);
+    std::map<int, size_t> next;
+    for (int p : vo) {
+      auto it = st.pad_open.find(p);
+      if (it != st.pad_open.end()) {
+        a.notes[it->second].length = end - a.notes[it->second].start;
+        next[p] = it->second;
+      } else {
+        a.notes.push_back(Note{start, end - start, double(p), 0.7 * s.level, V_PAD});
+        next[p] = a.notes.size() - 1;
+      }
+    }
+    st.pad_open = next;
+  }
+}
+
+// The section's patterns for this bar; its first bar may enter on a drum
+// pattern of its own, and a bar may name its own.
+static BarPatterns bar_patterns(const Score &score, const Section &s, const Bar &bar, SectionState &st)
+{
+  BarPatterns p;
+  p.steps = (int)std::llround(bar.beats * 4);
+  p.bass = s.bass != "none" ? &score.bass.at(s.bass) : NULL;
+  p.arp = s.arp != "none" ? &score.arps.at(s.arp) : NULL;
+  p.arp_voice = V_UKE;
+  melodic_voice(s.arp_voice, p.arp_voice);
+  std::string dname = bar.drums.empty() ? s.drums : bar.drums;
+  if (st.first_bar && !s.enter.empty())
+    dname = s.enter;
+  st.first_bar = false;
+  p.drums = dname != "none" ? &score.drums.at(dname) : NULL;
+  return p;
+}
+
+// The bass on sixteenth i: a held note moves with the harmony, and any new
+// note ends the one before a little early.
+static void bass_step(Arranger &a, const Section &s, const Steps &bass, int i, double at, const Chord &ch,
+                      bool changed, SectionState &st)
+{
+  char c = bass[i];
+  if (c == '-' && changed && st.bass_open >= 0)
+    c = st.bass_deg;
+  if (c != '-' && st.bass_open >= 0) {
+    a.notes[st.bass_open].length = at - a.notes[st.bass_open].start - 0.02;
+    st.bass_open = -1;
+  }
+  if (c == '-' && st.bass_open >= 0) {
+    a.notes[st.bass_open].length = at + a.step_s - a.notes[st.bass_open].start;
+  } else if (c != '-' && c != '.') {
+    st.bass_deg = c;
+    a.notes.push_back(
+        Note{at, a.step_s, double(degree_pitch(c, ch, s.transpose, 33)), 0.8 * s.level, V_BASS});
+    st.bass_open = (long)a.notes.size() - 1;
+  }
+}
+
+// The arpeggio on sixteenth i: a note rings on to the next one of its
+// pattern; 's' and 'S' strum the whole chord.
+static void arp_step(Arranger &a, const Section &s, const BarPatterns &p, int i, double at, const Chord &ch)
+{
+  const Steps &arp = *p.arp;
+  char c = arp[i];
+  int gap = 1;
+  while (i + gap < p.steps && (arp[i + gap] == '-' || arp[i + gap] == '.'))
+    gap++;
+  double len = gap * a.step_s + 0.25;
+  if (c == 's' || c == 'S') {
+    std::vector<int> vo = voicing(ch, s.transpose, 60);
+    for (size_t k = 0; k < vo.size(); k++)
+      a.notes.push_back(Note{at + 0.012 * k, len, double(vo[k]),
+                             (c == 'S' ? 0.8 : 0.55) * s.level * s.arp_level, p.arp_voice});
+  } else if (c != '-' && c != '.') {
+    a.notes.push_back(Note{at, len, double(degree_pitch(c, ch, s.transpose, 60)),
+                           (i % 4 == 0 ? 0.75 : 0.6) * s.level * s.arp_level, p.arp_voice});
+  }
+}
+
+// The drums on sixteenth i, lane by lane.
+static void drum_step(Arranger &a, const Section &s, const DrumPattern &drums, int i, double at,
+                      double bar_end)
+{
+  for (const auto &lane : drums.lanes) {
+    char c = lane.second[i];
+    if (c == '.')
+      continue;
+    double vel = c == 'X' ? 1.0 : c == 'x' ? 0.78 : 0.45;
+    vel *= 0.92 + 0.16 * rand01(a.rng);  // a hand, not a machine
+    double len = a.step_s;
+    if (lane.first == V_SWELL)
+      len = bar_end - at;  // rises into the next bar line
+    a.notes.push_back(Note{at, len, 0, vel * s.level, lane.first});
+  }
+}
+
+static void pattern_steps(Arranger &a, const Section &s, const Bar &bar, double t, SectionState &st)
+{
+  const BarPatterns p = bar_patterns(a.score, s, bar, st);
+  const double bar_end = t + bar.beats * a.beat_s;
+  for (int i = 0; i < p.steps; i++) {
+    const double beat = i / 4.0;
+    const double at = when(a, t, beat);
+    const Chord &ch = chord_at(bar, beat);
+    const bool changed = !same_chord(ch, st.last_chord);
+    st.last_chord = ch;
+    if (p.bass)
+      bass_step(a, s, *p.bass, i, at, ch, changed, st);
+    if (p.arp)
+      arp_step(a, s, p, i, at, ch);
+    if (p.drums)
+      drum_step(a, s, *p.drums, i, at, bar_end);
+  }
+}
+
+// One section from `t`, bar by bar; moves `t` to its end. Fails when the
+// section says it starts elsewhere.
+static bool arrange_section(Arranger &a, const Section &s, double &t, std::string &err)
+{
+  if (s.at >= 0 && std::fabs(s.at - t) > 1e-6) {
+    std::ostringstream m;
+    m << "line " << s.line << ": section " << s.name << " starts at " << t << " s, not " << s.at << " s";
+    err = m.str();
+    return false;
+  }
+  SectionState st;
+  for (const std::string &pname : s.phrases)
+    for (const Bar &bar : a.score.phrases.at(pname).bars) {
+      melody_lines(a, s, bar, t, st);
+      if (s.pad)
+        pad_chords(a, s, bar, t, st);
+      pattern_steps(a, s, bar, t, st);
+      t += bar.beats * a.beat_s;
+    }
+  if (st.bass_open >= 0)
+    a.notes[st.bass_open].length = t - a.notes[st.bass_open].start - 0.02;
+  return true;
+}
 
 bool arrange(const Score &score, std::vector<Note> &notes, std::vector<Placed> &placed, std::string &err)
 {
   notes.clear();
   placed.clear();
   const double beat_s = 60.0 / score.tempo;
-  const double step_s = beat_s / 4;
-  // Off-beat sixteenths sit a little late: a light island lilt.
-  auto when = [&](double bar_start, double beat) {
-    double steps = beat * 4;
-    double frac = steps - std::floor(steps + 1e-9);
-    bool off = std::fabs(frac) < 1e-9 && ((long)std::llround(steps) % 2) == 1;
-    return bar_start + beat * beat_s + (off ? score.swing * step_s : 0);
-  };
-  uint32_t rng = score.seed ? score.seed : 1;
-  auto rand01 = [&]() {
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    return (rng & 0xffffff) / double(0x1000000);
-  };
-
+  Arranger a{score, beat_s, beat_s / 4, score.seed ? score.seed : 1, notes};
   double t = 0;
   for (const Section &s : score.sections) {
-    if (s.at >= 0 && std::fabs(s.at - t) > 1e-6) {
-      std::ostringstream m;
-      m << "line " << s.line << ": section " << s.name << " starts at " << t << " s, not " << s.at << " s";
-      err = m.str();
-      return false;
-    }
     Placed here{s.name, t, t};
-    std::map<std::string, long> tie_from;  // last note index of each melody line
-    std::map<int, size_t> pad_open;        // pitch -> note index still sounding
-    long bass_open = -1;
-    bool first_bar = true;
-    char bass_deg = '1';
-    Chord last_chord{-1, {}, -1};
-    for (const std::string &pname : s.phrases) {
-      const Phrase &ph = score.phrases.at(pname);
-      for (const Bar &bar : ph.bars) {
-        const double bar_len = bar.beats * beat_s;
-        // melody lines
-        for (const auto &line : bar.lines) {
-          const bool lead = line.first == "lead";
-          // the lead line may sound twice: its own voice and a doubling one
-          for (int copy = 0; copy < (lead ? 2 : 1); copy++) {
-            const std::string &vname = !lead ? s.counter : copy ? s.doubled : s.lead;
-            if (vname == "none")
-              continue;
-            Voice v;
-            melodic_voice(vname, v);
-            const int shift = s.transpose + (!lead  ? s.counter_octave
-                                             : copy ? s.doubled_octave
-                                                    : s.lead_octave);
-            const std::string key = line.first + (copy ? "+" : "");
-            const double gain = copy ? 0.6 : 1.0;
-            // a player leans on the bar's first beat and lets the off-beats go lighter
-            auto lean = [](double beat) {
-              if (std::fabs(beat) < 1e-9)
-                return 1.1;
-              if (std::fabs(beat - std::round(beat)) < 1e-9)
-                return 1.0;
-              return 0.88;
-            };
-            for (const Written &w : line.second) {
-              double start = when(t, w.beat);
-              double end = when(t, w.beat + w.beats);
-              if (w.pitch == -2) {
-                auto it = tie_from.find(key);
-                if (it != tie_from.end() && it->second >= 0)
-                  notes[it->second].length = end - notes[it->second].start;
-                continue;
-              }
-              if (w.pitch < 0) {
-                tie_from[key] = -1;
-                continue;
-              }
-              notes.push_back(Note{start, end - start, double(w.pitch + shift),
-                                   w.velocity * lean(w.beat) * s.level * gain, v});
-              tie_from[key] = (long)notes.size() - 1;
-            }
-          }
-        }
-        // pad: common tones hold across chord changes
-        if (s.pad) {
-          for (const ChordSpan &cs : bar.chords) {
-            double start = t + cs.beat * beat_s, end = start + cs.beats * beat_s;
-            std::vector<int> vo = voicing(cs.chord, s.transpose, 53);
-            std::map<int, size_t> next;
-            for (int p : vo) {
-              auto it = pad_open.find(p);
-              if (it != pad_open.end()) {
-                notes[it->second].length = end - notes[it->second].start;
-                next[p] = it->second;
-              } else {
-                notes.push_back(Note{start, end - start, double(p), 0.7 * s.level, V_PAD});
-                next[p] = notes.size() - 1;
-              }
-            }
-            pad_open = next;
-          }
-        }
-        // patterns, sixteenth by sixteenth
-        const int steps = (int)std::llround(bar.beats * 4);
-        const Steps *bass = s.bass != "none" ? &score.bass.at(s.bass) : nullptr;
-        const Steps *arp = s.arp != "none" ? &score.arps.at(s.arp) : nullptr;
-        Voice arp_v = V_UKE;
-        melodic_voice(s.arp_voice, arp_v);
-        std::string dname = bar.drums.empty() ? s.drums : bar.drums;
-        if (first_bar && !s.enter.empty())
-          dname = s.enter;
-        first_bar = false;
-        const DrumPattern *drums = dname != "none" ? &score.drums.at(dname) : nullptr;
-        for (int i = 0; i < steps; i++) {
-          const double beat = i / 4.0;
-          const double at = when(t, beat);
-          const Chord &ch = chord_at(bar, beat);
-          const bool changed = !same_chord(ch, last_chord);
-          last_chord = ch;
-          if (bass) {
-            char c = (*bass)[i];
-            // a held note moves with the harmony
-            if (c == '-' && changed && bass_open >= 0)
-              c = bass_deg;
-            if (c != '-' && bass_open >= 0) {
-              notes[bass_open].length = at - notes[bass_open].start - 0.02;
-              bass_open = -1;
-            }
-            if (c == '-' && bass_open >= 0) {
-              notes[bass_open].length = at + step_s - notes[bass_open].start;
-            } else if (c != '-' && c != '.') {
-              bass_deg = c;
-              notes.push_back(
-                  Note{at, step_s, double(degree_pitch(c, ch, s.transpose, 33)), 0.8 * s.level, V_BASS});
-              bass_open = (long)notes.size() - 1;
-            }
-          }
-          if (arp) {
-            char c = (*arp)[i];
-            // an arpeggio note rings on to the next one of its pattern
-            int gap = 1;
-            while (i + gap < steps && ((*arp)[i + gap] == '-' || (*arp)[i + gap] == '.'))
-              gap++;
-            double len = gap * step_s + 0.25;
-            if (c == 's' || c == 'S') {
-              std::vector<int> vo = voicing(ch, s.transpose, 60);
-              for (size_t k = 0; k < vo.size(); k++)
-                notes.push_back(Note{at + 0.012 * k, len, double(vo[k]),
-                                     (c == 'S' ? 0.8 : 0.55) * s.level * s.arp_level, arp_v});
-            } else if (c != '-' && c != '.') {
-              notes.push_back(Note{at, len, double(degree_pitch(c, ch, s.transpose, 60)),
-                                   (i % 4 == 0 ? 0.75 : 0.6) * s.level * s.arp_level, arp_v});
-            }
-          }
-          if (drums) {
-            for (const auto &lane : drums->lanes) {
-              char c = lane.second[i];
-              if (c == '.')
-                continue;
-              double vel = c == 'X' ? 1.0 : c == 'x' ? 0.78 : 0.45;
-              vel *= 0.92 + 0.16 * rand01();  // a hand, not a machine
-              double len = step_s;
-              if (lane.first == V_SWELL)
-                len = t + bar_len - at;  // rises into the next bar line
-              notes.push_back(Note{at, len, 0, vel * s.level, lane.first});
-            }
-          }
-        }
-        t += bar_len;
-      }
-    }
-    if (bass_open >= 0)
-      notes[bass_open].length = t - notes[bass_open].start - 0.02;
+    if (!arrange_section(a, s, t, err))
+      return false;
     here.end = t;
     placed.push_back(here);
   }
-  std::stable_sort(notes.begin(), notes.end(),
-                   [](const Note &a, const Note &b) { return a.start < b.start; });
+  std::stable_sort(notes.begin(), notes.end(), [](const Note &x, const Note &y) { return x.start < y.start; });
   return true;
 }
