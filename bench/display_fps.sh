@@ -7,25 +7,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bench="$top/build/bench/display_bench"
 [ -x "$bench" ] || { echo "build first: ./scripts/build" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/island-fps-XXXXXX)
-xvfb=""
-stop() {
-  if [ -n "$xvfb" ]; then
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap stop EXIT
-
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+# The private Xvfb and its clean-up, as the end-to-end tests start it.
+source "$top/tests/e2e/lib.sh"
+start_xvfb
 
 # The music is decoded as in a real run, into SDL's silent driver.
-DISPLAY=":$(head -n 1 "$work/display")" SDL_AUDIODRIVER=dummy "$bench" "$@" 2>&1 |
-  grep -v '^island: no music'
+SDL_AUDIODRIVER=dummy "$bench" "$@" 2>&1 | grep -v '^island: no music'

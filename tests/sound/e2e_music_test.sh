@@ -4,30 +4,10 @@
 # Usage: e2e_music_test.sh ISLAND SOUND_MATCH DATA_DIR
 set -u
 ISLAND=$1 MATCH=$2 DATA=$3
-WORK=$(mktemp -d /tmp/island-music-XXXXXX)
-XVFB_PID=""
-RUN_PID=""
-
-# Ends what this script started, by pid: TERM, then KILL if that is ignored.
-stop() {  # PID
-  kill "$1" 2>/dev/null || return 0
-  for _ in $(seq 30); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
-}
-cleanup() {
-  [ -n "$RUN_PID" ] && stop "$RUN_PID"
-  [ -n "$XVFB_PID" ] && stop "$XVFB_PID"
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$WORK/display")"
+HERE=$(cd "$(dirname "$0")" && pwd)
+# The private Xvfb, the clean-up of what this script starts, and fail.
+source "$HERE/../e2e/lib.sh"
+start_xvfb
 
 # Runs the show from a folder until its picture has been up for a while, ends
 # it with Esc, and sets STATUS.
@@ -36,22 +16,12 @@ show() {  # NAME DIR SECONDS [VAR=VALUE...]
   shift 3
   (cd "$dir" && exec env -u SDL_AUDIODRIVER -u SDL_DISKAUDIOFILE -u AUDIODEV "$@" "$ISLAND" \
       >"$WORK/$name.out" 2>"$WORK/$name.err") &
-  RUN_PID=$!
-  for _ in $(seq 100); do
-    xwininfo -root -tree 2>/dev/null | grep -q ' 320x240+' && break
-    sleep 0.1
-  done
+  ISLAND_PID=$!
+  wait_window
   sleep "$secs"
-  kill -0 "$RUN_PID" 2>/dev/null || fail "$name: the show ended early: $(head -c 300 "$WORK/$name.err")"
-  # held for a while: the show looks at its keys once a tick, not on every event
-  xdotool keydown Escape
-  sleep 0.5
-  xdotool keyup Escape
-  for _ in $(seq 100); do kill -0 "$RUN_PID" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$RUN_PID" 2>/dev/null && fail "$name: Esc did not end the show within 10 s"
-  wait "$RUN_PID"
-  STATUS=$?
-  RUN_PID=""
+  kill -0 "$ISLAND_PID" 2>/dev/null || fail "$name: the show ended early: $(head -c 300 "$WORK/$name.err")"
+  hold_key Escape 0.5
+  wait_island 10
   [ "$STATUS" -eq 0 ] || fail "$name: the show ended with status $STATUS"
 }
 

@@ -6,47 +6,45 @@
 
 #include <cmath>
 
-namespace {
-
 TEST(ScoreNames, NotesAndChords)
 {
-    const struct {
-        const char *name;
-        int midi;
-    } notes[] = {{"c4", 60}, {"a4", 69}, {"f#5", 78}, {"bb3", 58}, {"cb4", 59}, {"b#3", 60},
-                 {"e2", 40},  {"h4", -1}, {"c", -1},   {"c4x", -1}, {"#4", -1}};
-    for (auto &n : notes)
-        EXPECT_EQ(n.midi, note_number(n.name)) << n.name;
+  const struct {
+    const char *name;
+    int midi;
+  } notes[] = {{"c4", 60}, {"a4", 69}, {"f#5", 78}, {"bb3", 58}, {"cb4", 59}, {"b#3", 60},
+               {"e2", 40}, {"h4", -1}, {"c", -1},   {"c4x", -1}, {"#4", -1}};
+  for (auto &n : notes)
+    EXPECT_EQ(n.midi, note_number(n.name)) << n.name;
 
-    const struct {
-        const char *symbol;
-        bool ok;
-        int root, bass;
-        std::vector<int> tones;
-    } chords[] = {
-        {"F", true, 5, -1, {0, 4, 7}},
-        {"Dm7", true, 2, -1, {0, 3, 7, 10}},
-        {"Bbmaj7", true, 10, -1, {0, 4, 7, 11}},
-        {"C7sus", true, 0, -1, {0, 5, 7, 10}},
-        {"F#m", true, 6, -1, {0, 3, 7}},
-        {"D7/F#", true, 2, 6, {0, 4, 7, 10}},
-        {"f", false, 0, 0, {}},
-        {"Fzz", false, 0, 0, {}},
-        {"H7", false, 0, 0, {}},
-        {"C/x", false, 0, 0, {}},
-    };
-    for (auto &c : chords) {
-        Chord got;
-        ASSERT_EQ(c.ok, parse_chord(c.symbol, got)) << c.symbol;
-        if (!c.ok)
-            continue;
-        EXPECT_EQ(c.root, got.root) << c.symbol;
-        EXPECT_EQ(c.bass, got.bass) << c.symbol;
-        EXPECT_EQ(c.tones, got.tones) << c.symbol;
-    }
+  const struct {
+    const char *symbol;
+    bool ok;
+    int root, bass;
+    std::vector<int> tones;
+  } chords[] = {
+      {"F", true, 5, -1, {0, 4, 7}},
+      {"Dm7", true, 2, -1, {0, 3, 7, 10}},
+      {"Bbmaj7", true, 10, -1, {0, 4, 7, 11}},
+      {"C7sus", true, 0, -1, {0, 5, 7, 10}},
+      {"F#m", true, 6, -1, {0, 3, 7}},
+      {"D7/F#", true, 2, 6, {0, 4, 7, 10}},
+      {"f", false, 0, 0, {}},
+      {"Fzz", false, 0, 0, {}},
+      {"H7", false, 0, 0, {}},
+      {"C/x", false, 0, 0, {}},
+  };
+  for (auto &c : chords) {
+    Chord got;
+    ASSERT_EQ(c.ok, parse_chord(c.symbol, got)) << c.symbol;
+    if (!c.ok)
+      continue;
+    EXPECT_EQ(c.root, got.root) << c.symbol;
+    EXPECT_EQ(c.bass, got.bass) << c.symbol;
+    EXPECT_EQ(c.tones, got.tones) << c.symbol;
+  }
 }
 
-const char *const kGood = R"(tempo 120
+static const char *const GOOD_SCORE = R"(tempo 120
 drum d kick x...............
 drum e crash x...............
 bass b 1-----------5---
@@ -70,139 +68,144 @@ section two at 1
 // Mistakes a hand-written score makes; each must stop the tool with the line.
 TEST(ScoreReader, RefusesMistakesWithTheirLine)
 {
-    const struct {
-        const char *what, *from, *to, *says;
-    } cases[] = {
-        {"a bar one beat short", "e5:2 |", "e5:1 |", "line 10: lead bar 1 of phrase q has 3 beats"},
-        {"an unknown chord", "Dm7 C7", "Dm7 Cq", "line 9: unknown chord 'Cq'"},
-        {"three chords in a bar", "Dm7 C7", "Dm7 C7 F", "line 9: a bar holds 1, 2 or 4"},
-        {"a melody with a bar too few", "| - r:1 f#5:1 |", "", "phrase q: lead has 1 bars, chords have 2"},
-        {"a section in the wrong place", "section two at 1", "section two at 3", "section two starts at 1 s, not 3 s"},
-        {"an unknown phrase", "phrases q", "phrases qq", "line 13: section two: no phrase qq"},
-        {"a short drum pattern", "x...............", "x..............", "line 2: drum steps are 16"},
-        {"an unknown note", "g4:.5 a4", "g4:.5 z4", "line 7: unknown note 'z4'"},
-    };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string text = kGood;
-        size_t at = text.find(c.from);
-        ASSERT_NE(std::string::npos, at);
-        text.replace(at, std::string(c.from).size(), c.to);
-        Score s;
-        std::vector<Note> notes;
-        std::vector<Placed> placed;
-        std::string err;
-        bool ok = parse_score(text, s, err) && arrange(s, notes, placed, err);
-        EXPECT_FALSE(ok);
-        EXPECT_NE(std::string::npos, err.find(c.says)) << err;
-    }
-}
-
-TEST(ScoreReader, LaysNotesOnTheClock)
-{
+  const struct {
+    const char *what, *from, *to, *says;
+  } cases[] = {
+      {"a bar one beat short", "e5:2 |", "e5:1 |", "line 10: lead bar 1 of phrase q has 3 beats"},
+      {"an unknown chord", "Dm7 C7", "Dm7 Cq", "line 9: unknown chord 'Cq'"},
+      {"three chords in a bar", "Dm7 C7", "Dm7 C7 F", "line 9: a bar holds 1, 2 or 4"},
+      {"a melody with a bar too few", "| - r:1 f#5:1 |", "", "phrase q: lead has 1 bars, chords have 2"},
+      {"a section in the wrong place", "section two at 1", "section two at 3",
+       "section two starts at 1 s, not 3 s"},
+      {"an unknown phrase", "phrases q", "phrases qq", "line 13: section two: no phrase qq"},
+      {"a short drum pattern", "x...............", "x..............", "line 2: drum steps are 16"},
+      {"an unknown note", "g4:.5 a4", "g4:.5 z4", "line 7: unknown note 'z4'"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = GOOD_SCORE;
+    size_t at = text.find(c.from);
+    ASSERT_NE(std::string::npos, at);
+    text.replace(at, std::string(c.from).size(), c.to);
     Score s;
     std::vector<Note> notes;
     std::vector<Placed> placed;
     std::string err;
-    ASSERT_TRUE(parse_score(kGood, s, err)) << err;
-    ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
-    ASSERT_EQ(2u, placed.size());
-    EXPECT_DOUBLE_EQ(1.0, placed[0].end);
-    EXPECT_DOUBLE_EQ(5.0, placed[1].end);
+    bool ok = parse_score(text, s, err) && arrange(s, notes, placed, err);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(std::string::npos, err.find(c.says)) << err;
+  }
+}
 
-    auto lead = [&](double at) -> const Note * {
-        for (const Note &n : notes)
-            if (n.voice == V_BELL && std::fabs(n.start - at) < 1e-9)
-                return &n;
-        return nullptr;
-    };
-    // the pickup: g4 a4 c5 in the first second
-    ASSERT_TRUE(lead(0.25));
-    EXPECT_EQ(69, lead(0.25)->pitch);
-    // the second section a tone up; e5 tied over the bar line lasts 2 + 2 beats
-    // (a bare "-" keeps the length before it)
-    ASSERT_TRUE(lead(1.0) && lead(2.0) && lead(4.5));
-    EXPECT_EQ(74, lead(1.0)->pitch);
-    EXPECT_DOUBLE_EQ(0.75, lead(1.0)->length);
-    EXPECT_EQ(78, lead(2.0)->pitch);
-    EXPECT_DOUBLE_EQ(2.0, lead(2.0)->length);
-    EXPECT_EQ(80, lead(4.5)->pitch);
-    EXPECT_EQ(nullptr, lead(3.5));
+TEST(ScoreReader, LaysNotesOnTheClock)
+{
+  Score s;
+  std::vector<Note> notes;
+  std::vector<Placed> placed;
+  std::string err;
+  ASSERT_TRUE(parse_score(GOOD_SCORE, s, err)) << err;
+  ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
+  ASSERT_EQ(2u, placed.size());
+  EXPECT_DOUBLE_EQ(1.0, placed[0].end);
+  EXPECT_DOUBLE_EQ(5.0, placed[1].end);
 
-    // Bass "1-----------5---" over | G | Em7 D7 | (transposed): a held root and
-    // its fifth; in the second bar the held root follows the chord to D.
-    std::vector<const Note *> bass;
+  auto lead = [&](double at) -> const Note * {
     for (const Note &n : notes)
-        if (n.voice == V_BASS)
-            bass.push_back(&n);
-    ASSERT_EQ(5u, bass.size());
-    const struct {
-        double start, length;
-        int pitch;
-    } want[] = {{1.0, 1.5 - 0.02, 43}, {2.5, 0.5 - 0.02, 50}, {3.0, 1.0 - 0.02, 40}, {4.0, 0.5 - 0.02, 38},
-                {4.5, 0.5 - 0.02, 45}};
-    for (size_t i = 0; i < bass.size(); i++) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(want[i].start, bass[i]->start, 1e-9);
-        EXPECT_NEAR(want[i].length, bass[i]->length, 1e-9);
-        EXPECT_EQ(want[i].pitch, bass[i]->pitch);
-    }
-    // The first bar of a section enters on its own drums: a crash, no kick.
-    int kicks = 0, crashes = 0;
-    for (const Note &n : notes) {
-        kicks += n.voice == V_KICK;
-        crashes += n.voice == V_CRASH && n.start == 1.0;
-    }
-    EXPECT_EQ(1, kicks);
-    EXPECT_EQ(1, crashes);
+      if (n.voice == V_BELL && std::fabs(n.start - at) < 1e-9)
+        return &n;
+    return nullptr;
+  };
+  // the pickup: g4 a4 c5 in the first second
+  ASSERT_TRUE(lead(0.25));
+  EXPECT_EQ(69, lead(0.25)->pitch);
+  // the second section a tone up; e5 tied over the bar line lasts 2 + 2 beats
+  // (a bare "-" keeps the length before it)
+  ASSERT_TRUE(lead(1.0) && lead(2.0) && lead(4.5));
+  EXPECT_EQ(74, lead(1.0)->pitch);
+  EXPECT_DOUBLE_EQ(0.75, lead(1.0)->length);
+  EXPECT_EQ(78, lead(2.0)->pitch);
+  EXPECT_DOUBLE_EQ(2.0, lead(2.0)->length);
+  EXPECT_EQ(80, lead(4.5)->pitch);
+  EXPECT_EQ(nullptr, lead(3.5));
 
-    // The doubled lead: the same line an octave down, softer, in the other voice.
-    const Note *low = nullptr;
-    for (const Note &n : notes)
-        if (n.voice == V_WHISTLE && n.start == 1.0)
-            low = &n;
-    ASSERT_TRUE(low);
-    EXPECT_EQ(lead(1.0)->pitch - 12, low->pitch);
-    EXPECT_LT(low->velocity, lead(1.0)->velocity);
+  // Bass "1-----------5---" over | G | Em7 D7 | (transposed): a held root and
+  // its fifth; in the second bar the held root follows the chord to D.
+  std::vector<const Note *> bass;
+  for (const Note &n : notes)
+    if (n.voice == V_BASS)
+      bass.push_back(&n);
+  ASSERT_EQ(5u, bass.size());
+  const struct {
+    double start, length;
+    int pitch;
+  } want[] = {{1.0, 1.5 - 0.02, 43},
+              {2.5, 0.5 - 0.02, 50},
+              {3.0, 1.0 - 0.02, 40},
+              {4.0, 0.5 - 0.02, 38},
+              {4.5, 0.5 - 0.02, 45}};
+  for (size_t i = 0; i < bass.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(want[i].start, bass[i]->start, 1e-9);
+    EXPECT_NEAR(want[i].length, bass[i]->length, 1e-9);
+    EXPECT_EQ(want[i].pitch, bass[i]->pitch);
+  }
+  // The first bar of a section enters on its own drums: a crash, no kick.
+  int kicks = 0, crashes = 0;
+  for (const Note &n : notes) {
+    kicks += n.voice == V_KICK;
+    crashes += n.voice == V_CRASH && n.start == 1.0;
+  }
+  EXPECT_EQ(1, kicks);
+  EXPECT_EQ(1, crashes);
+
+  // The doubled lead: the same line an octave down, softer, in the other voice.
+  const Note *low = nullptr;
+  for (const Note &n : notes)
+    if (n.voice == V_WHISTLE && n.start == 1.0)
+      low = &n;
+  ASSERT_TRUE(low);
+  EXPECT_EQ(lead(1.0)->pitch - 12, low->pitch);
+  EXPECT_LT(low->velocity, lead(1.0)->velocity);
 }
 
 // Every voice starts from silence and dies back to it: no click at either edge.
 TEST(Synth, EveryVoiceBeginsAndEndsInSilence)
 {
-    for (int v = 0; v < V_COUNT; v++) {
-        SCOPED_TRACE(v);
-        Note n{0, 0.3, v < V_KICK ? 72.0 : 0.0, 1.0, (Voice)v};
-        std::vector<float> buf(note_frames(n));
-        render_note(n, buf, 12345);
-        double peak = 0;
-        for (float x : buf) {
-            ASSERT_TRUE(std::isfinite(x));
-            peak = std::max(peak, (double)std::fabs(x));
-        }
-        ASSERT_GT(peak, 0.01);
-        EXPECT_LT(std::fabs(buf.front()), 0.01 * peak);
-        for (size_t i = buf.size() - 44; i < buf.size(); i++)
-            ASSERT_LT(std::fabs(buf[i]), 0.01 * peak) << "frame " << i << " of " << buf.size();
+  for (int v = 0; v < V_COUNT; v++) {
+    SCOPED_TRACE(v);
+    Note n{0, 0.3, v < V_KICK ? 72.0 : 0.0, 1.0, (Voice)v};
+    std::vector<float> buf(note_frames(n));
+    render_note(n, buf, 12345);
+    double peak = 0;
+    for (float x : buf) {
+      ASSERT_TRUE(std::isfinite(x));
+      peak = std::max(peak, (double)std::fabs(x));
     }
+    ASSERT_GT(peak, 0.01);
+    EXPECT_LT(std::fabs(buf.front()), 0.01 * peak);
+    for (size_t i = buf.size() - 44; i < buf.size(); i++)
+      ASSERT_LT(std::fabs(buf[i]), 0.01 * peak) << "frame " << i << " of " << buf.size();
+  }
 }
 
 TEST(Synth, MixIsRepeatableAndLevelledToItsPeak)
 {
-    std::vector<Note> notes = {{0.1, 0.5, 60, 0.8, V_BELL}, {0.1, 1.0, 36, 0.8, V_BASS},
-                               {0.6, 0.2, 0, 0.8, V_SHAKER}, {0.2, 1.2, 64, 0.7, V_PAD}};
-    MixOptions opt;
-    opt.seconds = 3;
-    opt.fade_from = 1.8;
-    opt.fade_to = 2.5;
-    std::vector<int16_t> a = to_pcm16(render(notes, opt)), b = to_pcm16(render(notes, opt));
-    ASSERT_EQ(a, b);
-    ASSERT_GE(a.size(), 2u * 3 * SAMPLE_RATE);
-    int peak = 0;
-    for (int16_t x : a)
-        peak = std::max(peak, std::abs((int)x));
-    EXPECT_NEAR(-3.0, 20 * std::log10(peak / 32767.0), 0.01);
-    for (size_t i = 2 * (size_t)(2.5 * SAMPLE_RATE); i < a.size(); i++)
-        ASSERT_EQ(0, a[i]) << "sound after the fade at frame " << i / 2;
+  std::vector<Note> notes = {{0.1, 0.5, 60, 0.8, V_BELL},
+                             {0.1, 1.0, 36, 0.8, V_BASS},
+                             {0.6, 0.2, 0, 0.8, V_SHAKER},
+                             {0.2, 1.2, 64, 0.7, V_PAD}};
+  MixOptions opt;
+  opt.seconds = 3;
+  opt.fade_from = 1.8;
+  opt.fade_to = 2.5;
+  std::vector<int16_t> a = to_pcm16(render(notes, opt)), b = to_pcm16(render(notes, opt));
+  ASSERT_EQ(a, b);
+  ASSERT_GE(a.size(), 2u * 3 * SAMPLE_RATE);
+  int peak = 0;
+  for (int16_t x : a)
+    peak = std::max(peak, std::abs((int)x));
+  EXPECT_NEAR(-3.0, 20 * std::log10(peak / 32767.0), 0.01);
+  for (size_t i = 2 * (size_t)(2.5 * SAMPLE_RATE); i < a.size(); i++)
+    ASSERT_EQ(0, a[i]) << "sound after the fade at frame " << i / 2;
 }
 
-}  // namespace

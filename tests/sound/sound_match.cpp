@@ -10,20 +10,20 @@
 
 int main(int argc, char **argv)
 {
-    if (argc < 3)
-        return 2;
-    Pcm ref, cap;
-    if (!read_wav(argv[2], ref)) {
-        std::fprintf(stderr, "sound_match: cannot read %s\n", argv[2]);
-        return 2;
-    }
-    if (!read_raw(argv[1], ref.rate, ref.channels, cap)) {
-        std::fprintf(stderr, "sound_match: cannot read %s\n", argv[1]);
-        return 2;
-    }
-    const double seconds = argc > 3 ? std::atof(argv[3]) : 1.0;
-    StartMatch m = match_start(cap, ref, seconds);
-    std::printf("correlation %.4f lag %ld capture_dbfs %.1f captured_s %.2f\n", m.correlation, m.lag,
-                m.capture_dbfs, double(cap.samples.size()) / cap.channels / cap.rate);
-    return m.correlation > 0.95 && m.capture_dbfs > -45 ? 0 : 1;
+  if (argc < 3)
+    return 2;
+  Pcm ref, cap;
+  if (!read_wav(argv[2], ref)) {
+    std::fprintf(stderr, "sound_match: cannot read %s\n", argv[2]);
+    return 2;
+  }
+  if (!read_raw(argv[1], ref.rate, ref.channels, cap)) {
+    std::fprintf(stderr, "sound_match: cannot read %s\n", argv[1]);
+    return 2;
+  }
+  const double seconds = argc > 3 ? std::atof(argv[3]) : 1.0;
+  StartMatch m = match_start(cap, ref, seconds);
+  std::printf("correlation %.4f lag %ld capture_dbfs %.1f captured_s %.2f\n", m.correlation, m.lag,
+              m.capture_dbfs, double(cap.samples.size()) / cap.channels / cap.rate);
+  return m.correlation > 0.95 && m.capture_dbfs > -45 ? 0 : 1;
 }
