@@ -259,6 +259,40 @@ static bool chords_line(Reader &r, const std::string &rest)
   return true;
 }
 
+// One melody token: an accent ('^' loud, '_' soft) or none, a note name, 'r'
+// for a rest or '-' for a tie, and ":BEATS" that holds for the tokens after
+// it too (`len`). Sets all of `w` but its beat.
+static bool melody_token(Reader &r, std::string tok, double &len, Written &w)
+{
+  double vel = 0.75;
+  if (tok[0] == '^') {
+    vel = 1.0;
+    tok = tok.substr(1);
+  } else if (tok[0] == '_') {
+    vel = 0.5;
+    tok = tok.substr(1);
+  }
+  size_t colon = tok.find(':');
+  std::string name = tok.substr(0, colon);
+  if (colon != std::string::npos) {
+    double d;
+    if (!number(tok.substr(colon + 1), d) || d <= 0)
+      return fail(r, "bad length in '" + tok + "'");
+    len = d;
+  }
+  int pitch;
+  if (name == "r")
+    pitch = -1;
+  else if (name == "-")
+    pitch = -2;  // tie: lengthens the note before
+  else if ((pitch = note_number(name)) < 0)
+    return fail(r, "unknown note '" + name + "'");
+  w.beats = len;
+  w.pitch = pitch;
+  w.velocity = vel;
+  return true;
+}
+
 static bool melody_line(Reader &r, const std::string &kind, const std::string &rest)
 {
   double &len = r.last_len[kind];
@@ -268,31 +302,12 @@ static bool melody_line(Reader &r, const std::string &kind, const std::string &r
     Bar &bar = bar_at(r, r.filled[kind]++);
     std::vector<Written> &out = bar.lines[kind];
     double beat = 0;
-    for (std::string tok : words(b)) {
-      double vel = 0.75;
-      if (tok[0] == '^') {
-        vel = 1.0;
-        tok = tok.substr(1);
-      } else if (tok[0] == '_') {
-        vel = 0.5;
-        tok = tok.substr(1);
-      }
-      size_t colon = tok.find(':');
-      std::string name = tok.substr(0, colon);
-      if (colon != std::string::npos) {
-        double d;
-        if (!number(tok.substr(colon + 1), d) || d <= 0)
-          return fail(r, "bad length in '" + tok + "'");
-        len = d;
-      }
-      int pitch;
-      if (name == "r")
-        pitch = -1;
-      else if (name == "-")
-        pitch = -2;  // tie: lengthens the note before
-      else if ((pitch = note_number(name)) < 0)
-        return fail(r, "unknown note '" + name + "'");
-      out.push_back(Written{beat, len, pitch, vel});
+    for (const std::string &tok : words(b)) {
+      Written w;
+      if (!melody_token(r, tok, len, w))
+        return false;
+      w.beat = beat;
+      out.push_back(w);
       beat += len;
     }
     if (std::fabs(beat - bar.beats) > 1e-9) {
@@ -457,6 +472,25 @@ static bool in_phrase(Reader &r, const std::string &k, const std::string &rest)
   return fail(r, "in a phrase: chords, lead, counter or drums, not '" + k + "'");
 }
 
+// "lead", "double" or "counter": a melodic voice or none, and a shift in semitones.
+static bool section_voice(Reader &r, Section &s, const std::vector<std::string> &w)
+{
+  const std::string &k = w[0];
+  Voice voice;
+  if (w[1] != "none" && !melodic_voice(w[1], voice))
+    return fail(r, "unknown voice '" + w[1] + "'");
+  int oct = 0;
+  if (w.size() == 3) {
+    double v;
+    if (!number(w[2], v))
+      return fail(r, "octave shift in semitones");
+    oct = (int)v;
+  }
+  (k == "lead" ? s.lead : k == "double" ? s.doubled : s.counter) = w[1];
+  (k == "lead" ? s.lead_octave : k == "double" ? s.doubled_octave : s.counter_octave) = oct;
+  return true;
+}
+
 static bool in_section(Reader &r, const std::vector<std::string> &w)
 {
   Section &s = *r.section;
@@ -473,20 +507,8 @@ static bool in_section(Reader &r, const std::vector<std::string> &w)
       s.level = v;
     return true;
   }
-  if ((k == "lead" || k == "counter" || k == "double") && (w.size() == 2 || w.size() == 3)) {
-    Voice voice;
-    if (w[1] != "none" && !melodic_voice(w[1], voice))
-      return fail(r, "unknown voice '" + w[1] + "'");
-    int oct = 0;
-    if (w.size() == 3) {
-      if (!number(w[2], v))
-        return fail(r, "octave shift in semitones");
-      oct = (int)v;
-    }
-    (k == "lead" ? s.lead : k == "double" ? s.doubled : s.counter) = w[1];
-    (k == "lead" ? s.lead_octave : k == "double" ? s.doubled_octave : s.counter_octave) = oct;
-    return true;
-  }
+  if ((k == "lead" || k == "counter" || k == "double") && (w.size() == 2 || w.size() == 3))
+    return section_voice(r, s, w);
   if (k == "pad" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
     s.pad = w[1] == "on";
     return true;
@@ -916,6 +938,7 @@ bool arrange(const Score &score, std::vector<Note> &notes, std::vector<Placed> &
     here.end = t;
     placed.push_back(here);
   }
-  std::stable_sort(notes.begin(), notes.end(), [](const Note &x, const Note &y) { return x.start < y.start; });
+  std::stable_sort(notes.begin(), notes.end(),
+                   [](const Note &x, const Note &y) { return x.start < y.start; });
   return true;
 }

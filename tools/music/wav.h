@@ -1,4 +1,4 @@
-// wav.h -- 16-bit PCM sound in WAV files and raw captures: the one reader and writer of the tool and its tests.
+// wav.h -- 16-bit PCM sound in WAV files and raw captures: one reader and writer for the tool and tests.
 #pragma once
 
 #include <cstdint>
