@@ -113,8 +113,8 @@ def run(program, data, audio, seconds, progress, timing_path):
 def follow(process, audio, seconds, progress, timing_path):
     trace = Trace(process.stdout)
     started = time.time()
-    # The music's first chunks are timed to the millisecond: where each write ended and when.
-    writes = []
+    # When the sound device took its first chunk, to the millisecond.
+    first_write = None
     last_report = 0.0
     total = f"{seconds} s" if seconds > 0 else "the whole show (360 s)"
     stopped_at = None
@@ -122,11 +122,10 @@ def follow(process, audio, seconds, progress, timing_path):
     updates_before = 0
     while True:
         now = time.time()
-        if len(writes) < 400:
+        if first_write is None:
             try:
-                size = os.stat(audio).st_size
-                if not writes or writes[-1][1] != size:
-                    writes.append((now, size))
+                if os.stat(audio).st_size > 0:
+                    first_write = now
             except FileNotFoundError:
                 pass
         ended = process.poll() is not None
@@ -152,7 +151,7 @@ def follow(process, audio, seconds, progress, timing_path):
             if seconds > 0 and done >= seconds + 0.5 and now - trace.first_time >= seconds + 0.5:
                 stopped_at = now
                 break
-        time.sleep(0.001 if len(writes) < 400 and now - started < 30 else 0.05)
+        time.sleep(0.001 if first_write is None and now - started < 120 else 0.05)
     if last_report:
         print(file=sys.stderr)
         # A show starved of processor time skips world updates (one is due every three
@@ -174,7 +173,7 @@ def follow(process, audio, seconds, progress, timing_path):
         end = stopped_at
     with open(timing_path, "w") as f:
         json.dump({"first_trace": trace.first_time, "end": end, "ended_itself": stopped_at is None,
-                   "writes": writes}, f)
+                   "first_write": first_write}, f)
     return 0
 
 
@@ -234,17 +233,12 @@ def align(capture, log_path, timing_path, audio, seconds):
         fail("the capture never shows the island")
     picture = t0 + at
     sample = music_start(audio)
-    writes = [w for w in timing["writes"] if w[1] > 0]
-    if sample is None or not writes:
+    if sample is None or timing["first_write"] is None:
         fail("the music was not captured")
-    # A device is handed the music a chunk at a time and plays each chunk from its start:
-    # the first sample sounds when its chunk was written, plus its place in the chunk.
-    chunk = writes[0][1]
-    chunk_start = sample * FRAME_BYTES // chunk * chunk
-    written = next((t for t, size in writes if size >= chunk_start + chunk), None)
-    if written is None:
-        fail("the start of the music was written too late to be timed")
-    sounds = written + (sample * FRAME_BYTES - chunk_start) / FRAME_BYTES / RATE
+    # A sound device starts playing when it is handed its first chunk and then plays
+    # on at its own pace; the disk driver writes each chunk when a device would take it,
+    # but late under load, so only its first write is taken as the moment playing began.
+    sounds = timing["first_write"] + sample / RATE
     # The capture can only see the picture up to a frame late: when the music came
     # first by less than that, the picture was already up.
     delay = max(0.0, sounds - picture)

@@ -75,10 +75,12 @@ delay_ms=$(sed -n 's/^record: the music starts \([0-9-]*\) ms after the first pi
   fail "the music sounds $lag samples after the first picture, but it started $delay_ms ms after it"
 
 # ffmpeg's own count of the frames it dropped (and repeated in their place) on the way.
+# On an idle machine both are 0; with the machine's two cores shared five ways they were
+# mostly 0 to 4, but up to 30, so the bound is 5 % (15 frames), not 1 %.
 [[ "$summary" =~ of\ ([0-9]+)\ frames\ ([0-9]+)\ dropped,\ ([0-9]+)\ repeated ]] || fail "no count of dropped frames"
 frames=${BASH_REMATCH[1]} dropped=${BASH_REMATCH[2]} repeated=${BASH_REMATCH[3]}
 [ "$frames" -eq 300 ] || fail "$frames frames, not 300"
-[ $(( dropped * 100 )) -lt "$frames" ] && [ $(( repeated * 100 )) -lt "$frames" ] ||
+[ $(( dropped * 100 )) -lt $(( frames * 5 )) ] && [ $(( repeated * 100 )) -lt $(( frames * 5 )) ] ||
   fail "too many frames lost: $dropped dropped, $repeated repeated of $frames"
 
 # Failures: one line, a non-zero status, and no OUT.
