@@ -155,6 +155,7 @@ ffmpeg -nostdin -hide_banner -v error -i "$work/capture.nut" -f s16le -ar 44100 
   -c:a aac -b:a 192k -ac 2 -movflags +faststart -progress "$work/encode.progress" -f mp4 -y "$partial" \
   2>"$work/encode.log" &
 encode_pid=$!
+encode_started=$(date +%s)
 while kill -0 "$encode_pid" 2>/dev/null; do
   done_us=$(grep -o '^out_time_us=[0-9]*' "$work/encode.progress" 2>/dev/null | tail -n 1 | cut -d= -f2 || true)
   printf '\rrecord: encoding %6.1f s of %s s  ' "$(awk "BEGIN { print ${done_us:-0} / 1e6 }")" "$duration" >&2
@@ -167,5 +168,6 @@ count() {  # KEY: the last value ffmpeg reported for it
   grep -o "^$1=[0-9]*" "$work/encode.progress" | tail -n 1 | cut -d= -f2
 }
 mv -f "$partial" "$out"
-echo "record: $out: $duration s at $(( 320 * scale )) x $(( 240 * scale )), $(du -h "$out" | cut -f1);" \
-  "of $frames frames $(count drop_frames) dropped, $(count dup_frames) repeated" >&2
+echo "record: $out: $duration s at $(( 320 * scale )) x $(( 240 * scale )), $(du -h "$out" | cut -f1)," \
+  "encoded in $(( $(date +%s) - encode_started )) s; of $frames frames $(count drop_frames) dropped," \
+  "$(count dup_frames) repeated" >&2
