@@ -104,11 +104,11 @@ done
 export DISPLAY=":$(head -n 1 "$work/display")"
 
 # The capture: 60 grabs a second, each kept exactly as it was with the moment it was
-# taken (to the microsecond); they are put on the 60-a-second timeline only when encoding, where ffmpeg counts
-# the frames that came too late for their place. x264's lossless RGB mode encodes on
-# threads of its own, so the grabbing thread keeps its pace on a busy machine (FFV1 in
-# that thread misses a frame in five under load). The second, empty output counts the
-# late frames while the show runs, for the progress line.
+# taken, to the microsecond. They are put on the 60-a-second timeline only when encoding,
+# where ffmpeg counts the frames that came too late for their place. x264's lossless RGB
+# mode encodes on threads of its own, so the grabbing thread keeps its pace on a busy
+# machine (FFV1, in that thread, missed one frame in five under load). The second, empty
+# output counts the late frames while the show runs, for the progress line.
 ffmpeg -nostdin -hide_banner -f x11grab -draw_mouse 0 -framerate 60 -video_size 320x240 -i "$DISPLAY+0,0" \
   -map 0 -c:v libx264rgb -qp 0 -preset ultrafast -fps_mode passthrough -enc_time_base -1 -y "$work/capture.nut" \
   -map 0 -r 60 -fps_mode cfr -f null - \

@@ -12,12 +12,32 @@ RECORD_PID=""
 trap 'stop_process "$RECORD_PID"; cleanup' EXIT
 
 clip=$WORK/clip.mp4
-bash "$RECORD" --seconds 5 --program "$ISLAND" --data "$DATA" "$clip" 2>"$WORK/record.err" ||
-  fail "record.sh failed: $(tr '\r' '\n' <"$WORK/record.err" | tail -n 3)"
-summary=$(tail -n 1 "$WORK/record.err")
-echo "$summary"
-[ -f "$clip" ] || fail "no $clip"
-[ -z "$(ls -A "$WORK" | grep '^\.record-')" ] || fail "a partial file was left beside OUT"
+# How well the capture kept up and how soon the music came depend on how busy the machine
+# is, so a recording that misses on those alone is made once more before the test fails.
+# ffmpeg's own count of the frames it dropped (and repeated in their place): on an idle
+# machine both are 0; with the machine's two cores shared five ways they were mostly 0
+# to 4, but up to 30, so the bound is 5 % (15 frames), not 1 %.
+for attempt in 1 2; do
+  bash "$RECORD" --seconds 5 --program "$ISLAND" --data "$DATA" "$clip" 2>"$WORK/record.err" ||
+    fail "record.sh failed: $(tr '\r' '\n' <"$WORK/record.err" | tail -n 3)"
+  summary=$(tail -n 1 "$WORK/record.err")
+  echo "$summary"
+  [ -f "$clip" ] || fail "no $clip"
+  [ -z "$(ls -A "$WORK" | grep '^\.record-')" ] || fail "a partial file was left beside OUT"
+  [[ "$summary" =~ of\ ([0-9]+)\ frames\ ([0-9]+)\ dropped,\ ([0-9]+)\ repeated ]] || fail "no count of dropped frames"
+  frames=${BASH_REMATCH[1]} dropped=${BASH_REMATCH[2]} repeated=${BASH_REMATCH[3]}
+  [ "$frames" -eq 300 ] || fail "$frames frames, not 300"
+  delay_ms=$(sed -n 's/^record: the music starts \([0-9-]*\) ms after the first picture$/\1/p' "$WORK/record.err")
+  [ -n "$delay_ms" ] || fail "record.sh did not say when the music started"
+  [ "$delay_ms" -lt 0 ] && delay_ms=0
+  lost=""
+  [ $(( dropped * 100 )) -lt $(( frames * 5 )) ] && [ $(( repeated * 100 )) -lt $(( frames * 5 )) ] ||
+    lost="too many frames lost: $dropped dropped, $repeated repeated of $frames"
+  [ "$delay_ms" -le 100 ] || lost="the music started $delay_ms ms after the first picture"
+  [ -z "$lost" ] && break
+  [ "$attempt" -eq 2 ] && fail "$lost, twice"
+  echo "$lost; recording again"
+done
 
 # The streams, as a browser would see them.
 ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,pix_fmt,avg_frame_rate,channels \
@@ -68,20 +88,8 @@ read -r _ correlation _ lag _ dbfs _ < "$WORK/match.txt"
 echo "sound: correlation $correlation, level $dbfs dBFS, starts $lag samples after the first picture"
 [ "$lag" -ge 0 ] && [ "$lag" -le 4410 ] || fail "the music starts $lag samples from the first picture"
 # ... and where the recorder saw it start while the show ran, to a few milliseconds.
-delay_ms=$(sed -n 's/^record: the music starts \([0-9-]*\) ms after the first picture$/\1/p' "$WORK/record.err")
-[ -n "$delay_ms" ] || fail "record.sh did not say when the music started"
-[ "$delay_ms" -lt 0 ] && delay_ms=0
 [ $(( lag * 1000 / 44100 - delay_ms )) -le 5 ] && [ $(( delay_ms - lag * 1000 / 44100 )) -le 5 ] ||
   fail "the music sounds $lag samples after the first picture, but it started $delay_ms ms after it"
-
-# ffmpeg's own count of the frames it dropped (and repeated in their place) on the way.
-# On an idle machine both are 0; with the machine's two cores shared five ways they were
-# mostly 0 to 4, but up to 30, so the bound is 5 % (15 frames), not 1 %.
-[[ "$summary" =~ of\ ([0-9]+)\ frames\ ([0-9]+)\ dropped,\ ([0-9]+)\ repeated ]] || fail "no count of dropped frames"
-frames=${BASH_REMATCH[1]} dropped=${BASH_REMATCH[2]} repeated=${BASH_REMATCH[3]}
-[ "$frames" -eq 300 ] || fail "$frames frames, not 300"
-[ $(( dropped * 100 )) -lt $(( frames * 5 )) ] && [ $(( repeated * 100 )) -lt $(( frames * 5 )) ] ||
-  fail "too many frames lost: $dropped dropped, $repeated repeated of $frames"
 
 # Failures: one line, a non-zero status, and no OUT.
 expect_failure() {  # WHAT PATTERN RECORD-ARGUMENTS...
