@@ -31,23 +31,16 @@ def fail(message):
     sys.exit(1)
 
 
-def progress_counts(path):
-    """Frames ffmpeg has captured, and dropped so far, from its -progress file: on the
+def dropped_so_far(path):
+    """Frames the capture has dropped so far, from ffmpeg's -progress file: on the
     60-a-second timeline a grab that came too late for its place is dropped (and the
     place filled by repeating the frame before)."""
-    values = {}
     try:
         with open(path, encoding="ascii", errors="replace") as f:
-            text = f.read()[-4096:]
+            found = re.findall(r"^drop_frames=(\d+)$", f.read()[-4096:], re.M)
     except OSError:
-        return 0, 0
-    for line in text.splitlines():
-        key, _, value = line.partition("=")
-        values[key] = value
-    try:
-        return int(values.get("frame", 0)), int(values.get("drop_frames", 0))
-    except ValueError:
-        return 0, 0
+        return 0
+    return int(found[-1]) if found else 0
 
 
 class Trace:
@@ -60,6 +53,7 @@ class Trace:
         self.last_tick = 0
         self.end_time = None
         self.updates = 0  # world updates, one SPRITE ME line each
+        self.updates_before = 0  # ... up to the first tick seen
         self.thread = threading.Thread(target=self.read, daemon=True)
         self.thread.start()
 
@@ -80,6 +74,7 @@ class Trace:
                     tick = int(text[at + 12:end])
                     if self.first_tick is None:
                         self.first_tick, self.first_time = tick, now
+                        self.updates_before = self.updates
                     self.last_tick = tick
             tail = text[-32:]
 
@@ -102,7 +97,7 @@ def run(program, data, audio, seconds, progress, timing_path):
         process = subprocess.Popen([program], cwd=data, env=env, stdout=subprocess.PIPE, stderr=err)
     except OSError as e:
         fail(f"cannot run {program}: {e.strerror}")
-    # Ctrl+C or a TERM ends the show too; the caller cleans up the rest.
+    # A TERM from record.sh (on Ctrl+C, say) ends the show too; record.sh cleans up the rest.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
         return follow(process, audio, seconds, progress, timing_path)
@@ -113,37 +108,26 @@ def run(program, data, audio, seconds, progress, timing_path):
 def follow(process, audio, seconds, progress, timing_path):
     trace = Trace(process.stdout)
     started = time.time()
-    # When the sound device took its first chunk, to the millisecond.
-    first_write = None
+    first_write = None   # when the sound device took its first chunk, to the millisecond
     last_report = 0.0
-    total = f"{seconds} s" if seconds > 0 else "the whole show (360 s)"
     stopped_at = None
-    baseline = None
-    updates_before = 0
+    dropped_before = 0
     while True:
         now = time.time()
-        if first_write is None:
-            try:
-                if os.stat(audio).st_size > 0:
-                    first_write = now
-            except FileNotFoundError:
-                pass
+        if first_write is None and os.path.exists(audio) and os.path.getsize(audio) > 0:
+            first_write = now
         ended = process.poll() is not None
         if trace.first_tick is None:
             if ended:
                 break
             if now - started > 120:
                 fail("the show did not start within 120 s")
+            # Until the show's first pass, what is lost is start-up, cut away with the black frames.
+            dropped_before = dropped_so_far(progress)
         else:
             done = (trace.last_tick - trace.first_tick) / TICKS_PER_SECOND
-            if baseline is None:
-                # What was lost while the show started up is cut away with the black frames.
-                baseline = progress_counts(progress)
-                updates_before = trace.updates
             if now - last_report >= 0.5 or ended:
-                frames, dropped = progress_counts(progress)
-                print(f"\rrecord: {max(done, 0):6.1f} s of {total}, {dropped - baseline[1]} frames dropped  ",
-                      end="", file=sys.stderr, flush=True)
+                report(done, seconds, dropped_so_far(progress) - dropped_before)
                 last_report = now
             if ended:
                 break
@@ -157,24 +141,32 @@ def follow(process, audio, seconds, progress, timing_path):
         # A show starved of processor time skips world updates (one is due every three
         # ticks): then the recording is not the show as it runs on an idle machine.
         due = (trace.last_tick - trace.first_tick) // 3
-        print(f"record: the show made {trace.updates - updates_before} of {due} world updates",
+        print(f"record: the show made {trace.updates - trace.updates_before} of about {due} world updates",
               file=sys.stderr)
-    if stopped_at is None:
-        status = process.wait()
-        trace.thread.join(5)
-        if status != 0:
-            with open(timing_path + ".err", "rb") as f:
-                why = f.read().decode("utf-8", "replace").strip().splitlines()
-            fail(f"the show failed with status {status}" + (f": {why[-1]}" if why else ""))
-        if trace.first_tick is None:
-            fail("the show ended without a trace")
-        end = trace.end_time or time.time()
-    else:
-        end = stopped_at
+    end = stopped_at if stopped_at is not None else ended_by_itself(process, trace, timing_path)
     with open(timing_path, "w") as f:
         json.dump({"first_trace": trace.first_time, "end": end, "ended_itself": stopped_at is None,
                    "first_write": first_write}, f)
     return 0
+
+
+def report(done, seconds, dropped):
+    total = f"{seconds} s" if seconds > 0 else "the whole show (360 s)"
+    print(f"\rrecord: {max(done, 0):6.1f} s of {total}, {dropped} frames dropped  ",
+          end="", file=sys.stderr, flush=True)
+
+
+def ended_by_itself(process, trace, timing_path):
+    """When a show that ended on its own did so; fails when it failed."""
+    status = process.wait()
+    trace.thread.join(5)
+    if status != 0:
+        with open(timing_path + ".err", "rb") as f:
+            why = f.read().decode("utf-8", "replace").strip().splitlines()
+        fail(f"the show failed with status {status}" + (f": {why[-1]}" if why else ""))
+    if trace.first_tick is None:
+        fail("the show ended without a trace")
+    return trace.end_time or time.time()
 
 
 def capture_start(log_path):
