@@ -147,10 +147,14 @@ fi
 duration=$(awk "BEGIN { printf \"%.3f\", $frames / 60 }")
 echo "record: the music starts ${music_delay_ms} ms after the first picture" >&2
 
-# 44100 / 60 = 735 samples to a frame: the music ends with the last picture.
+# From the first picture on, each pixel a SCALE x SCALE block, in the colours players assume
+# for HD video; 44100 / 60 = 735 samples to a frame, so the music ends with the last picture.
+picture="trim=start=$first_time,setpts=PTS-STARTPTS"
+picture+=",scale=iw*$scale:ih*$scale:flags=neighbor:out_color_matrix=bt709:out_range=tv,format=yuv420p"
+music+=",apad,atrim=end_sample=$(( frames * 735 ))"
 ffmpeg -nostdin -hide_banner -v error -i "$work/capture.nut" -f s16le -ar 44100 -ac 2 -i "$work/music.raw" \
-  -filter_complex "[0:v]trim=start=$first_time,setpts=PTS-STARTPTS,scale=iw*$scale:ih*$scale:flags=neighbor:out_color_matrix=bt709:out_range=tv,format=yuv420p[v];[1:a]$music,apad,atrim=end_sample=$(( frames * 735 ))[a]" \
-  -map '[v]' -map '[a]' -r 60 -fps_mode cfr -frames:v "$frames" -c:v libx264 -crf 18 -preset medium -pix_fmt yuv420p \
+  -filter_complex "[0:v]$picture[v];[1:a]$music[a]" -map '[v]' -map '[a]' \
+  -r 60 -fps_mode cfr -frames:v "$frames" -c:v libx264 -crf 18 -preset medium -pix_fmt yuv420p \
   -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv \
   -c:a aac -b:a 192k -ac 2 -movflags +faststart -progress "$work/encode.progress" -f mp4 -y "$partial" \
   2>"$work/encode.log" &

@@ -252,7 +252,8 @@ def main(argv):
         return run(argv[1], argv[2], argv[3], int(argv[4]), argv[5], argv[6])
     if len(argv) == 6 and argv[0] == "align":
         return align(argv[1], argv[2], argv[3], argv[4], int(argv[5]))
-    print("usage: record_sync.py run PROGRAM DATA AUDIO SECONDS PROGRESS TIMING | align CAPTURE LOG TIMING AUDIO SECONDS", file=sys.stderr)
+    print("usage: record_sync.py run PROGRAM DATA AUDIO SECONDS PROGRESS TIMING\n"
+          "       record_sync.py align CAPTURE LOG TIMING AUDIO SECONDS", file=sys.stderr)
     return 2
 
 
