@@ -14,9 +14,10 @@ trap 'stop_process "$RECORD_PID"; cleanup' EXIT
 clip=$WORK/clip.mp4
 # How well the capture kept up and how soon the music came depend on how busy the machine
 # is, so a recording that misses on those alone is made once more before the test fails.
-# ffmpeg's own count of the frames it dropped (and repeated in their place): on an idle
-# machine both are 0; with the machine's two cores shared five ways they were mostly 0
-# to 4, but up to 30, so the bound is 5 % (15 frames), not 1 %.
+# ffmpeg's own count of the frames it dropped (and repeated in their place): on a quiet
+# machine both are 0 or 1; with two cores shared with five other builds and test runs
+# (load average 9 to 13) most runs lost 0 to 4 frames but some 20 to 50, so the bound is
+# 5 % (15 frames), not 1 %.
 for attempt in 1 2; do
   bash "$RECORD" --seconds 5 --program "$ISLAND" --data "$DATA" "$clip" 2>"$WORK/record.err" ||
     fail "record.sh failed: $(tr '\r' '\n' <"$WORK/record.err" | tail -n 3)"
