@@ -160,6 +160,8 @@ def ended_by_itself(process, trace, timing_path):
     """When a show that ended on its own did so; fails when it failed."""
     status = process.wait()
     trace.thread.join(5)
+    if status < 0:
+        fail(f"the show was stopped by {signal.Signals(-status).name}")
     if status != 0:
         with open(timing_path + ".err", "rb") as f:
             why = f.read().decode("utf-8", "replace").strip().splitlines()
