@@ -98,7 +98,103 @@ TEST(Trace, AStalledReaderNeitherStopsTheShowNorScramblesWhatIsKept)
     snprintf(expected, sizeof expected, "line %07zu\n", i);
     ASSERT_EQ(out.compare(i * 13, 13, expected), 0) << "at line " << i;
   }
-  EXPECT_EQ(err, "island: standard output is not keeping up; trace text dropped from tick 4321 on\n");
+  EXPECT_EQ(err, "island: standard output is not keeping up; trace text dropped in tick 4321\n");
+}
+
+// True when `fd` has something to read within `ms` milliseconds.
+static bool readable(int fd, int ms)
+{
+  pollfd ready = {fd, POLLIN, 0};
+  return poll(&ready, 1, ms) == 1;
+}
+
+// Reads what comes until the writer has nothing more for half a second.
+static void read_while_coming(int fd, std::string &text)
+{
+  char chunk[65536];
+  while (readable(fd, 500)) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0)
+      return;
+    text.append(chunk, (size_t)n);
+  }
+}
+
+// A non-blocking standard output whose reader pauses: the writer waits for it
+// to take more, and nothing is lost while the ring holds the text.
+TEST(Trace, ANonBlockingOutputThatFillsUpKeepsTheTextForTheReader)
+{
+  Child child = start_child([] {
+    fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+    for (int i = 0; i < 200000; i++) {  // 2.6 MB, ten times what the pipe takes
+      show_tick = i / 100;
+      printf("line %07d\n", i);
+    }
+  });
+  ASSERT_TRUE(finished(child, 30)) << "printing waited for the reader";
+  std::string out = read_all(child.out);
+  EXPECT_EQ(read_all(child.err), "");
+  EXPECT_EQ(exit_status(child), 0);
+  ASSERT_EQ(out.size(), 200000u * 13);
+  for (size_t i = 0; i < 200000; i += 991) {
+    char expected[32];
+    snprintf(expected, sizeof expected, "line %07zu\n", i);
+    ASSERT_EQ(out.compare(i * 13, 13, expected), 0) << "at line " << i;
+  }
+}
+
+// After an overflow, text that fits is kept again: the line names the gap.
+TEST(Trace, AnOverflowIsReportedAsTheGapBetweenTwoTicks)
+{
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  Child child = start_child([&] {
+    show_tick = 10;
+    print_lines();
+    show_tick = 11;
+    printf("dropped too\n");
+    fflush(stdout);
+    char byte;
+    if (read(go[0], &byte, 1) != 1)
+      _exit(8);
+    show_tick = 12;
+    printf("kept again\n");
+  });
+  close(go[0]);
+  // Everything the ring kept, then the text of tick 12.
+  std::string out;
+  while (out.size() < (size_t)TRACE_RING_SIZE && readable(child.out, 30000))
+    read_while_coming(child.out, out);
+  read_while_coming(child.out, out);
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  close(go[1]);
+  out += read_all(child.out);
+  EXPECT_TRUE(finished(child, 30));
+  EXPECT_EQ(read_all(child.err),
+            "island: standard output is not keeping up; trace text dropped between tick 10 and tick 11\n");
+  EXPECT_EQ(exit_status(child), 0);
+  ASSERT_GE(out.size(), 11u);
+  EXPECT_EQ(out.substr(out.size() - 11), "kept again\n");
+  EXPECT_EQ(out.find("dropped too"), std::string::npos);
+}
+
+// An output that fails for good (here /dev/full, as a full disk would) loses
+// the rest of the trace, and one line says from which tick; the show runs on.
+TEST(Trace, AFailingOutputIsReportedOnceWithTheTickFromWhichTextIsLost)
+{
+  Child child = start_child([] {
+    int full = open("/dev/full", O_WRONLY);
+    if (full < 0 || dup2(full, 1) != 1)
+      _exit(7);
+    for (int i = 0; i < 3000; i++) {
+      show_tick = 77 + i / 1000;
+      printf("line %07d\n", i);
+    }
+  });
+  EXPECT_TRUE(finished(child, 30));
+  EXPECT_EQ(read_all(child.out), "");
+  EXPECT_EQ(read_all(child.err), "island: standard output: No space left on device; trace text lost from tick 77 on\n");
+  EXPECT_EQ(exit_status(child), 0);
 }
 
 // More than the ring holds in all, at a pace any reader keeps up with, so the
