@@ -47,6 +47,8 @@ typedef struct ANIM {
   BITMAP *frames[ANIM_MAX_FRAMES];    // null at and beyond frame_count
 } ANIM;
 
+enum { SPRITE_MAX_SIDE = 1024 };  // pixels; far beyond any sprite of a 320 x 240 show
+
 // One sprite set: the images of one kind in one state, in frame order.
 typedef struct SPRITE_SET {
   int16_t kind;

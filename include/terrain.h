@@ -29,6 +29,8 @@ enum {
   TILE_STRIDE = 15,      // pixels per tile in the tile-set strip
   TILE_FACE = 14,        // pixels per side of a top face or wall image
   TILESET_MIN_HEIGHT = 28,
+  TILESET_MAX_WIDTH = 16384,  // over a thousand tiles; a bigger strip is a mistake, not a tile set
+  TILESET_MAX_HEIGHT = 1024,
   TERRAIN_FILE_CELLS = 7200,
   SITE_START_HEIGHT = 16,
   SITE_TARGET_HEIGHT = 72

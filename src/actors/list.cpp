@@ -64,12 +64,12 @@ void load_sprites()
     ANIM *anim = &anims[set->kind][set->state];
     for (int frame = 0; frame < set->frame_count; frame++) {
       // A null image would be drawn without a test later, so none may get in.
-      const char *fault = bmp_fault(set->files[frame]);
+      const char *fault = bmp_fault(set->files[frame], SPRITE_MAX_SIDE, SPRITE_MAX_SIDE);
       if (fault != NULL)
         bad_input(set->files[frame], "%s", fault);
       BITMAP *image = load_bitmap(set->files[frame], NULL);
       if (image == NULL)
-        bad_input(set->files[frame], "missing or not a loadable BMP image");
+        bad_input(set->files[frame], "not a loadable BMP image");
       anim->frames[frame] = image;
     }
     anim->frame_count = set->frame_count;

@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bad_input.h"
+
 enum {
   FILE_HEADER_SIZE = 14,
   CORE_HEADER_SIZE = 12,  // the old OS/2 header: 16-bit sizes, never compressed
   INFO_HEADER_SIZE = 40,
+  V4_HEADER_SIZE = 108,
+  V5_HEADER_SIZE = 124,
   MAX_SIDE = 32767,
   BI_RGB = 0,
   BI_BITFIELDS = 3
@@ -18,7 +22,7 @@ enum {
 static uint32_t u16_at(const unsigned char *p) { return p[0] | p[1] << 8; }
 static uint32_t u32_at(const unsigned char *p) { return u16_at(p) | (uint32_t)u16_at(p + 2) << 16; }
 
-static const char *header_fault(const unsigned char *h, long file_size)
+static const char *header_fault(const unsigned char *h, long file_size, int max_width, int max_height)
 {
   static char text[96];
   if (h[0] != 'B' || h[1] != 'M')
@@ -31,7 +35,12 @@ static const char *header_fault(const unsigned char *h, long file_size)
     width = u16_at(h + 18);
     height = u16_at(h + 20);
     bits = u16_at(h + 24);
-  } else if (header_size >= INFO_HEADER_SIZE) {
+  } else if (header_size == V4_HEADER_SIZE || header_size == V5_HEADER_SIZE) {
+    // The loader reads only the two plain headers; image editors write these by default.
+    snprintf(text, sizeof text, "BMP with a %s header: save it as a plain 24-bit BMP (BITMAPINFOHEADER)",
+             header_size == V4_HEADER_SIZE ? "V4" : "V5");
+    return text;
+  } else if (header_size == INFO_HEADER_SIZE) {
     width = (int32_t)u32_at(h + 18);
     height = (int32_t)u32_at(h + 22);
     bits = u16_at(h + 28);
@@ -43,6 +52,12 @@ static const char *header_fault(const unsigned char *h, long file_size)
     height = -height;  // rows stored top to bottom
   if (width < 1 || width > MAX_SIDE || height < 1 || height > MAX_SIDE) {
     snprintf(text, sizeof text, "BMP size %lld x %lld is out of range", (long long)width, (long long)height);
+    return text;
+  }
+  // Checked before anything is allocated: a header may ask for gigabytes.
+  if (width > max_width || height > max_height) {
+    snprintf(text, sizeof text, "BMP size %lld x %lld is too large; at most %d x %d pixels", (long long)width,
+             (long long)height, max_width, max_height);
     return text;
   }
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
@@ -64,11 +79,12 @@ static const char *header_fault(const unsigned char *h, long file_size)
   return NULL;
 }
 
-const char *bmp_fault(const char *name)
+const char *bmp_fault(const char *name, int max_width, int max_height)
 {
-  FILE *file = fopen(name, "rb");
+  const char *fault;
+  FILE *file = open_data_file(name, &fault);
   if (file == NULL)
-    return "cannot be read";
+    return fault;
   unsigned char header[FILE_HEADER_SIZE + INFO_HEADER_SIZE] = {0};
   size_t got = fread(header, 1, sizeof header, file);
   fseek(file, 0, SEEK_END);
@@ -77,7 +93,7 @@ const char *bmp_fault(const char *name)
   if (got < 2 || header[0] != 'B' || header[1] != 'M')
     return "not a BMP image";
   if (got < FILE_HEADER_SIZE + CORE_HEADER_SIZE ||
-      (u32_at(header + 14) >= INFO_HEADER_SIZE && got < sizeof header))
+      (u32_at(header + 14) == INFO_HEADER_SIZE && got < sizeof header))
     return "BMP header cut short";
-  return header_fault(header, size);
+  return header_fault(header, size, max_width, max_height);
 }

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "actors.h"
@@ -72,14 +71,15 @@ void init_system()
 
 static void check_readable(const char *name)
 {
-  FILE *file = fopen(name, "rb");
+  const char *why;
+  FILE *file = open_data_file(name, &why);
   if (file == NULL)
-    bad_input(name, "cannot be read: %s", strerror(errno));
+    bad_input(name, "%s", why);
   fclose(file);
 }
 
 // A broken install should fail before a window opens: every picture and
-// terrain file must at least be there and readable. The music may be missing.
+// terrain file must at least be there, a regular file, and readable. The music may be missing.
 void check_data_files()
 {
   for (const char *name : terrain_files)

@@ -23,7 +23,7 @@ enum { BOBBING = -1 };  // height value of "-" (and of "/", whose code gives -1 
 
 void load_tileset()
 {
-  const char *fault = bmp_fault(TILESET_FILE);
+  const char *fault = bmp_fault(TILESET_FILE, TILESET_MAX_WIDTH, TILESET_MAX_HEIGHT);
   if (fault != NULL)
     bad_input(TILESET_FILE, "%s", fault);
   BITMAP *image = load_bitmap(TILESET_FILE, NULL);
@@ -101,8 +101,8 @@ TERRAIN_FAULT read_terrain(FILE *map_file, FILE *height_file)
 {
   // Sites are built during the show, so their tile must be there from the start.
   if (tile_count <= TYPE_SITE)
-    return terrain_fault(TILESET_FILE, "holds %d tiles; construction sites need a tile for type %d",
-                         (int)tile_count, (int)TYPE_SITE);
+    return terrain_fault(TILESET_FILE, "holds %d tile%s; construction sites need a tile for type %d",
+                         (int)tile_count, tile_count == 1 ? "" : "s", (int)TYPE_SITE);
   if (map_file == NULL)
     return terrain_fault(MAP_FILE, "cannot be read");
   if (height_file == NULL)
@@ -131,8 +131,8 @@ TERRAIN_FAULT read_terrain(FILE *map_file, FILE *height_file)
       } else {
         int height = 4 * value + 8;
         if (height < 0)
-          return terrain_fault(HEIGHT_FILE, "column %d, row %d: %s gives a negative height", x, y,
-                               describe(height_char));
+          return terrain_fault(HEIGHT_FILE, "column %d, row %d: %s is not a height ('-', or '.' and above)",
+                               x, y, describe(height_char));
         cell->height = (int16_t)height;
       }
       cell->influence = INFLUENCE_NONE;
@@ -147,8 +147,15 @@ TERRAIN_FAULT read_terrain(FILE *map_file, FILE *height_file)
 
 void load_map()
 {
-  FILE *map_file = fopen(MAP_FILE, "r");
-  FILE *height_file = fopen(HEIGHT_FILE, "r");
+  const char *why;
+  FILE *map_file = open_data_file(MAP_FILE, &why);
+  if (map_file == NULL)
+    bad_input(MAP_FILE, "%s", why);
+  FILE *height_file = open_data_file(HEIGHT_FILE, &why);
+  if (height_file == NULL) {
+    fclose(map_file);
+    bad_input(HEIGHT_FILE, "%s", why);
+  }
   TERRAIN_FAULT fault = read_terrain(map_file, height_file);
   if (map_file != NULL)
     fclose(map_file);

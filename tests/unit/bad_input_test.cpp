@@ -1,9 +1,14 @@
 // bad_input_test.cpp -- broken data files end start-up with one clear line and status 2.
 #include <allegro.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "actors.h"
 #include "fixture.h"
@@ -47,11 +52,15 @@ TEST(BadInput, TerrainFilesAreCheckedCellByCell)
     {"character below zero", "map.dat", with_char_at('1', 7199, ' '),
      "^island: map\\.dat: column 99, row 71: byte 0x20 is not a tile type"},
     {"negative height", "height.dat", with_char_at('3', 250, ','),
-     "^island: height\\.dat: column 50, row 2: ',' gives a negative height\n$"},
+     "^island: height\\.dat: column 50, row 2: ',' is not a height \\('-', or '\\.' and above\\)\n$"},
     {"line break in the heights", "height.dat", with_char_at('3', 5099, '\n'),
-     "^island: height\\.dat: column 99, row 50: a line break gives a negative height\n$"},
-    {"no map", "map.dat", "", "^island: map\\.dat: cannot be read\n$"},
-    {"no heights", "height.dat", "", "^island: height\\.dat: cannot be read\n$"},
+     "^island: height\\.dat: column 99, row 50: a line break is not a height"},
+    {"space in the heights", "height.dat", with_char_at('3', 1, ' '),
+     "^island: height\\.dat: column 1, row 0: byte 0x20 is not a height"},
+    {"high byte in the heights", "height.dat", with_char_at('3', 2, '\x80'),
+     "^island: height\\.dat: column 2, row 0: byte 0x80 is not a height"},
+    {"no map", "map.dat", "", "^island: map\\.dat: cannot be read: No such file or directory\n$"},
+    {"no heights", "height.dat", "", "^island: height\\.dat: cannot be read: No such file or directory\n$"},
   };
   for (const BadFile &c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,6 +79,7 @@ TEST(BadInput, TileSetMustBeTallEnoughAndHoldTheSiteTile)
   struct { int w, h; const char *message; } cases[] = {
     {150, 27, "^island: tileset\\.bmp: 27 pixels high; a tile needs 28\n$"},
     {104, 28, "^island: tileset\\.bmp: holds 6 tiles; construction sites need a tile for type 6\n$"},
+    {20, 28, "^island: tileset\\.bmp: holds 1 tile; construction sites need a tile for type 6\n$"},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.message);
@@ -97,6 +107,55 @@ TEST(BadInput, EveryPictureAndTerrainFileMustBeThereBeforeTheWindowOpens)
   DataDir data;
   data.remove("animation.mp3");  // the music may be missing: the show runs on silently
   EXPECT_EXIT({ check_data_files(); exit(0); }, ExitedWithCode(0), "^$");
+}
+
+// Every picture and terrain file in place of which a FIFO, a directory or a
+// socket stands is refused at once, before anything waits on it.
+TEST(BadInput, DataFilesMustBeRegularFiles)
+{
+  struct { const char *name; const char *kind; const char *message; } cases[] = {
+    {"map.dat", "fifo", "is not a regular file"},
+    {"height.dat", "fifo", "is not a regular file"},
+    {"tileset.bmp", "fifo", "is not a regular file"},
+    {"cfire03.bmp", "fifo", "is not a regular file"},
+    {"map.dat", "directory", "is a directory"},
+    {"tileset.bmp", "directory", "is a directory"},
+    {"office.bmp", "socket", "is not a regular file"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " as a " + c.kind);
+    DataDir data;
+    data.remove(c.name);
+    std::string path = data.path + "/" + c.name;
+    if (std::string(c.kind) == "fifo") {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    } else if (std::string(c.kind) == "directory") {
+      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    } else {
+      int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address = {};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof address.sun_path);
+      strcpy(address.sun_path, path.c_str());
+      ASSERT_EQ(bind(sock, (sockaddr *)&address, sizeof address), 0);
+      close(sock);
+    }
+    std::string expected = std::string("^island: ") + c.name + ": " + c.message + "\n$";
+    EXPECT_EXIT(check_data_files(), ExitedWithCode(2), expected);
+    // The loaders say the same when the file is swapped after the check.
+    reset_world();
+    EXPECT_EXIT(
+        {
+          if (std::string(c.name) == "map.dat" || std::string(c.name) == "height.dat")
+            load_terrain();
+          else if (std::string(c.name) == "tileset.bmp")
+            load_tileset();
+          else
+            load_sprites();
+          exit(0);
+        },
+        ExitedWithCode(2), expected);
+  }
 }
 
 static std::string read_file(const std::string &path)
@@ -137,6 +196,8 @@ TEST(BadInput, PicturesTheLoaderCannotReadSafelyAreRefused)
     {"run-length coded", good, "compressed BMP images \\(method 1\\) are not supported"},
     {"pixels cut short", good.substr(0, 120), "BMP pixel data cut short: 120 bytes, 214 needed"},
     {"pixels inside the header", good, "BMP pixel data overlaps its header"},
+    {"taller than a sprite may be", good, "BMP size 6 x 1025 is too large; at most 1024 x 1024 pixels"},
+    {"2 GB of pixels", good, "BMP size 30000 x 30000 is too large; at most 1024 x 1024 pixels"},
   };
   put32(cases[2].bytes, 14, 20);
   put32(cases[3].bytes, 18, 0x7fffffff);
@@ -144,6 +205,9 @@ TEST(BadInput, PicturesTheLoaderCannotReadSafelyAreRefused)
   cases[5].bytes[28] = 13;
   put32(cases[6].bytes, 30, 1);
   put32(cases[8].bytes, 10, 20);
+  put32(cases[9].bytes, 22, 1025);
+  put32(cases[10].bytes, 18, 30000);
+  put32(cases[10].bytes, 22, 30000);
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
     reset_world();
@@ -151,6 +215,44 @@ TEST(BadInput, PicturesTheLoaderCannotReadSafelyAreRefused)
     EXPECT_EXIT(load_sprites(), ExitedWithCode(2),
                 std::string("^island: isldnce2\\.bmp: ") + c.message + "\n$");
   }
+}
+
+// The headers image editors write by default (V4, V5) are not read by the
+// loader: the message says what to do instead.
+TEST(BadInput, V4AndV5HeadersGetAMessageThatSaysWhatToDo)
+{
+  DataDir data;
+  const std::string good = read_file(data.path + "/isldnce2.bmp");
+  for (int header : {108, 124}) {
+    SCOPED_TRACE(header);
+    std::string bytes = good.substr(0, 54) + std::string(header - 40, '\0') + good.substr(54);
+    put32(bytes, 2, (uint32_t)bytes.size());
+    put32(bytes, 10, 14 + header);
+    put32(bytes, 14, header);
+    data.write("isldnce2.bmp", bytes);
+    reset_world();
+    EXPECT_EXIT(load_sprites(), ExitedWithCode(2),
+                std::string("^island: isldnce2\\.bmp: BMP with a ") + (header == 108 ? "V4" : "V5") +
+                    " header: save it as a plain 24-bit BMP \\(BITMAPINFOHEADER\\)\n$");
+  }
+}
+
+// The tile set's ceiling is wider than a sprite's, and checked before the loader allocates.
+TEST(BadInput, AnOversizedTileSetIsRefusedFromItsHeader)
+{
+  DataDir data;
+  reset_world();
+  data.write_tileset(150, 28);
+  std::string bytes = read_file(data.path + "/tileset.bmp");
+  put32(bytes, 18, 16385);  // the header alone: the rows are not there
+  data.write("tileset.bmp", bytes);
+  EXPECT_EXIT(load_tileset(), ExitedWithCode(2),
+              "^island: tileset\\.bmp: BMP size 16385 x 28 is too large; at most 16384 x 1024 pixels\n$");
+  put32(bytes, 18, 150);
+  put32(bytes, 22, 1025);
+  data.write("tileset.bmp", bytes);
+  EXPECT_EXIT(load_tileset(), ExitedWithCode(2),
+              "^island: tileset\\.bmp: BMP size 150 x 1025 is too large; at most 16384 x 1024 pixels\n$");
 }
 
 // Whatever a damaged header says, start-up either loads the picture or refuses it in one line.

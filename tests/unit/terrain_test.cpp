@@ -113,7 +113,7 @@ TEST(ReadTerrain, StopsAtTheFirstFaultAfterEchoingTheCellsReadSoFar)
     {"type past the tiles", 10, "", "", terrain_with('1', {{150, ':'}}), heights, "map.dat",
      "column 50, row 1: ':' is not a tile type (0 to 9)", rows(heights, 151)},
     {"negative height", 10, "", "", map, comma, "height.dat",
-     "column 50, row 2: ',' gives a negative height", rows(comma, 251)},
+     "column 50, row 2: ',' is not a height ('-', or '.' and above)", rows(comma, 251)},
     {"short map", 10, "", "", map.substr(0, 120), heights, "map.dat",
      "ends after 120 characters; 7200 are needed", rows(heights, 120)},
     {"short heights", 10, "", "", map, heights.substr(0, 120), "height.dat",
