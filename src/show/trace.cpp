@@ -25,7 +25,7 @@ static size_t ring_used;      // bytes waiting in the ring
 static uint64_t written_total;  // bytes handed to the reader so far
 static bool writer_gone;      // the reader went away or writing failed: nothing more is kept
 static int failed_at_tick = -1;   // writing failed for good; the text from this tick on is lost
-static int failed_errno;
+static int failed_errno;          // 0: the reader took nothing for the drain's whole patience at exit
 static bool failure_reported;
 // A stretch of ticks whose text found the ring full. Later text that fits is
 // kept again, so the loss is a gap, reported once it closes (or at exit).
@@ -118,7 +118,7 @@ static void take_report(char *line, size_t size)
   if (failure_to_report()) {
     failure_reported = true;
     snprintf(line, size, "island: standard output: %s; trace text lost from tick %d on\n",
-             failed_errno != 0 ? strerror(failed_errno) : "nothing written", failed_at_tick);
+             failed_errno != 0 ? strerror(failed_errno) : "nothing taken for a second at exit", failed_at_tick);
     return;
   }
   if (gap_first == gap_last) {
@@ -174,7 +174,7 @@ static void writer()
       // full disk, an I/O error, a file size limit) loses text, and says so.
       if (error != EPIPE && error != EBADF) {
         failed_at_tick = unwritten_tick();
-        failed_errno = error;
+        failed_errno = error != 0 ? error : EIO;  // a write of nothing, which no output should do
       }
       writer_gone = true;
       ring_used = 0;
@@ -201,8 +201,13 @@ static void drain_at_exit()
   while (pending()) {
     bool moved = ring_changed.wait_for(hold, std::chrono::milliseconds(TRACE_DRAIN_PATIENCE_MS),
                                        [&] { return !pending() || written_total != seen; });
-    if (!moved)
+    if (!moved) {
+      if (ring_used != 0 && !writer_gone && failed_at_tick < 0) {
+        failed_at_tick = unwritten_tick();
+        failed_errno = 0;
+      }
       break;
+    }
     seen = written_total;
   }
   // The writer is stuck on a reader that takes nothing: the line goes from here,

@@ -10,20 +10,10 @@ source "$HERE/lib.sh"
 start_xvfb
 export SDL_AUDIODRIVER=dummy
 
-# The ticks in a trace file: checks they run 1, 2, 3 ... and prints the last.
-last_tick_in_order() {  # TRACE
-  python3 - "$1" <<'PY'
-import re, sys
-ticks = [int(t) for t in re.findall(r"\[EVENTTIMER (\d+)\]", open(sys.argv[1], encoding="latin-1").read())]
-assert ticks == list(range(1, len(ticks) + 1)), f"ticks out of order near {ticks[:3]}...{ticks[-3:]}"
-print(ticks[-1] if ticks else 0)
-PY
-}
-
 window_gone_within() {  # SECONDS
-  for _ in $(seq $(( $1 * 10 ))); do
+  for _ in $(seq $(( $1 * 20 ))); do
     xwininfo -root -tree | grep -q ' 320x240+' || return 0
-    sleep 0.1
+    sleep 0.05
   done
   return 1
 }
@@ -42,10 +32,11 @@ echo "ok: standard output closed: the show ran and Esc ended it with status 0"
 
 # A reader that takes nothing for a while, long enough for the pipe itself to fill:
 # the picture goes on and Esc works at once; once the reader wakes, the whole trace
-# reaches it in order.
-rm -f "$WORK/wake"
+# reaches it in order. At exit the program waits a second for a reader that takes
+# nothing, so the reader wakes the moment the window has gone.
+mkfifo "$WORK/wake"
 ( (cd "$DATA" && exec "$ISLAND" 2>"$WORK/stderr") |
-    (while [ ! -e "$WORK/wake" ]; do sleep 0.1; done; cat >"$WORK/stdout")
+    (read -r _ <"$WORK/wake"; exec cat >"$WORK/stdout")
   exit "${PIPESTATUS[0]}" ) &
 ISLAND_PID=$!
 wait_window
@@ -54,7 +45,7 @@ sleep 12
 pressed=$(date +%s)
 hold_key Escape 0.3
 window_gone_within 2 || fail "stalled reader: Esc did not end the picture while the reader slept"
-touch "$WORK/wake"
+echo >"$WORK/wake"
 wait_island 20
 [ "$STATUS" -eq 0 ] || fail "stalled reader: status $STATUS; standard error: '$(cat "$WORK/stderr")'"
 [ ! -s "$WORK/stderr" ] || fail "stalled reader: standard error is '$(cat "$WORK/stderr")'"

@@ -90,6 +90,16 @@ wait_island() {  # TIMEOUT
   fail "the program did not end within $1 s"
 }
 
+# The ticks in a trace file: checks they run 1, 2, 3 ... and prints the last.
+last_tick_in_order() {  # TRACE
+  python3 - "$1" <<'PY'
+import re, sys
+ticks = [int(t) for t in re.findall(r"\[EVENTTIMER (\d+)\]", open(sys.argv[1], encoding="latin-1").read())]
+assert ticks == list(range(1, len(ticks) + 1)), f"ticks out of order near {ticks[:3]}...{ticks[-3:]}"
+print(ticks[-1] if ticks else 0)
+PY
+}
+
 # Waits until the program's picture is on the display.
 wait_window() {
   for _ in $(seq 100); do
