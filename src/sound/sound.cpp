@@ -3,14 +3,20 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <mpg123.h>
+#include <poll.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "bad_input.h"
 
 // The show opens one stream and keeps no handle; this is that stream.
 struct FSOUND_STREAM {
@@ -22,6 +28,13 @@ static bool init_failed = false;  // FSOUND_Init already said why there is no mu
 static bool warned = false;       // the one warning line has been written
 static FSOUND_STREAM stream_slot = {NULL};
 
+// What the audio thread needs to tell a damaged file from a track that ended.
+enum { EARLY_STOP_MS = 2000 };  // a stop this long before the end is no ending
+static char playing_name[256];
+static double playing_length;  // seconds, or 0 when the decoder cannot tell
+static std::atomic<uint32_t> playing_since{0};  // SDL ticks at the start, 0 when not playing
+static std::atomic<bool> halting{false};         // we stop it ourselves: no warning
+
 // The show's standard output is its trace, so every word from here goes to
 // standard error, and at most one line in the whole run.
 static void warn(const char *what, const char *why)
@@ -31,6 +44,25 @@ static void warn(const char *what, const char *why)
   warned = true;
   fprintf(stderr, "island: no music: %s: %s\n", what, why && *why ? why : "unknown error");
   fflush(stderr);
+}
+
+// SDL2_mixer decodes MP3 with libmpg123, which reports every damaged frame on
+// standard error for as long as the music plays, and SDL2_mixer gives no way
+// to quiet it. Every decoder handle made in this program is made quiet here;
+// the music stopping early gets our own line instead.
+extern "C" mpg123_handle *mpg123_new(const char *decoder, int *error)
+{
+  typedef mpg123_handle *(*NEW_HANDLE)(const char *, int *);
+  static NEW_HANDLE real_new = (NEW_HANDLE)dlsym(RTLD_NEXT, "mpg123_new");
+  if (real_new == NULL) {
+    if (error != NULL)
+      *error = MPG123_ERR;
+    return NULL;
+  }
+  mpg123_handle *handle = real_new(decoder, error);
+  if (handle != NULL)
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  return handle;
 }
 
 // The libraries under SDL (ALSA above all, and the MP3 decoder) write their
@@ -64,11 +96,10 @@ static void unhush(int saved)
 // MP3 opens with an ID3 tag or a frame sync; anything else gets our one line.
 static bool usable(const char *name, const char **why)
 {
-  FILE *f = fopen(name, "rb");
-  if (!f) {
-    *why = strerror(errno);
+  // Never waits: a FIFO of that name would otherwise hold up the show for ever.
+  FILE *f = open_data_file(name, why);
+  if (!f)
     return false;
-  }
   unsigned char b[3] = {0, 0, 0};
   size_t n = fread(b, 1, 3, f);
   fclose(f);
@@ -92,6 +123,7 @@ static void close_at_exit()
   if (!audio_open)
     return;
   audio_open = false;
+  halting = true;
   Mix_HaltMusic();
   if (stream_slot.music) {
     Mix_FreeMusic(stream_slot.music);
@@ -100,6 +132,28 @@ static void close_at_exit()
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// On the audio thread, when the music stops by itself. The decoder gives up on a
+// damaged stretch and the music ends there, well before the track's end; the show
+// goes on in silence after one line. No mixer call may be made from here, and
+// standard error is written only when it takes the line at once, so a stalled
+// reader cannot hold the audio thread (and the exit that waits for it).
+static void SDLCALL music_finished()
+{
+  uint32_t since = playing_since.exchange(0);
+  if (since == 0 || halting || warned || playing_length <= 0)
+    return;
+  uint32_t played_ms = SDL_GetTicks() - since;
+  if (played_ms + EARLY_STOP_MS >= playing_length * 1000)
+    return;
+  warned = true;
+  char line[320];
+  int length = snprintf(line, sizeof line, "island: %s: music stopped: the file is damaged at %u:%02u\n",
+                        playing_name, (unsigned)(played_ms / 60000), (unsigned)(played_ms / 1000 % 60));
+  pollfd ready = {2, POLLOUT, 0};
+  if (length > 0 && poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT))
+    (void)!write(2, line, (size_t)length < sizeof line ? (size_t)length : sizeof line - 1);
 }
 
 signed char FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned int flags)
@@ -154,7 +208,9 @@ FSOUND_STREAM *FSOUND_Stream_Open(const char *name, unsigned int mode, int offse
     return NULL;
   }
   if (stream_slot.music) {
+    halting = true;
     Mix_HaltMusic();
+    halting = false;
     Mix_FreeMusic(stream_slot.music);
     stream_slot.music = NULL;
   }
@@ -171,6 +227,8 @@ FSOUND_STREAM *FSOUND_Stream_Open(const char *name, unsigned int mode, int offse
     warn(name, Mix_GetError());
     return NULL;
   }
+  snprintf(playing_name, sizeof playing_name, "%s", name);
+  playing_length = Mix_MusicDuration(stream_slot.music);
   return &stream_slot;
 }
 
@@ -180,7 +238,10 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM *stream)
   if (!stream || !stream->music || !audio_open)
     return -1;
   // Once, from the beginning; the mixer thread carries it from here.
+  Mix_HookMusicFinished(music_finished);
+  playing_since = SDL_GetTicks() | 1;  // never 0, which means not playing
   if (Mix_PlayMusic(stream->music, 0) != 0) {
+    playing_since = 0;
     warn("play", Mix_GetError());
     return -1;
   }

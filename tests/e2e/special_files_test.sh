@@ -24,6 +24,24 @@ make_data() {  # FILE KIND
     directory) mkdir "$target" ;;
     socket) python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$target" ;;
     v5) convert "$DATA/$1" "$target" ;;  # ImageMagick's own default BMP header
+    damaged-mp3) # the first 18 s, with 5 KB overwritten at 3.7 s
+      head -c 300000 "$DATA/$1" >"$target"
+      python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.seek(60000); f.write(bytes(range(256)) * 20)' "$target" ;;
+    garbage-mp3) # the first 4 s without the header frame that gives the length, then garbage
+      python3 - "$DATA/$1" "$target" <<'PY'
+import random, sys
+data = open(sys.argv[1], "rb").read()[:64000]
+at = 10 + ((data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9]) if data[:3] == b"ID3" else 0
+h = data[at:at + 4]
+bitrate = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320][h[2] >> 4]
+rate = [44100, 48000, 32000][(h[2] >> 2) & 3]
+frame = 144000 * bitrate // rate + ((h[2] >> 1) & 1)
+if b"Xing" in data[at:at + frame] or b"Info" in data[at:at + frame]:
+    data = data[:at] + data[at + frame:]  # the length is then guessed from the file's size
+random.seed(7)
+open(sys.argv[2], "wb").write(data + bytes(random.randrange(256) for _ in range(20000)))
+PY
+      ;;
     huge) # a header asking for WIDTH x HEIGHT at 24 bits, pixels present (sparse)
       python3 - "$target" "$3" "$4" <<'PY'
 import struct, sys
@@ -106,4 +124,27 @@ for kind in fifo directory; do
   cases=$((cases + 1))
   echo "ok: animation.mp3 as a $kind: the show ran silently to tick $(tick_now) after '$(cat "$WORK/stderr")'"
 done
-echo "ok: $cases special or oversized files, each one line on standard error"
+# A damaged track: the decoder's own complaints stay off standard error; music that
+# stops well before its end gets one line, and the show goes on.
+check_music() {  # NAME KIND TICK STDERR-PATTERN (empty: nothing at all)
+  make_data animation.mp3 "$2"
+  start_island "$ISLAND" "$WORK/data"
+  wait_window
+  wait_tick "$3"
+  kill -0 "$ISLAND_PID" 2>/dev/null || fail "$1: the show stopped"
+  hold_key Escape 0.3
+  wait_island 5
+  [ "$STATUS" -eq 0 ] || fail "$1: status $STATUS"
+  if [ -z "$4" ]; then
+    [ ! -s "$WORK/stderr" ] || fail "$1: standard error is '$(cat "$WORK/stderr")'"
+  else
+    [ "$(wc -l <"$WORK/stderr")" -eq 1 ] && grep -Eq "$4" "$WORK/stderr" ||
+      fail "$1: standard error is '$(cat "$WORK/stderr")'"
+  fi
+  cases=$((cases + 1))
+  echo "ok: $1: the show ran to tick $(tick_now); standard error: '$(cat "$WORK/stderr")'"
+}
+check_music "MP3 overwritten in the middle" damaged-mp3 330 \
+  '^island: animation\.mp3: music stopped: the file is damaged at 0:0[345]$'
+check_music "MP3 with garbage after the audio" garbage-mp3 330 ""
+echo "ok: $cases special, oversized or damaged files, each at most one line on standard error"
