@@ -8,6 +8,7 @@
 
 #include "actors.h"
 #include "bad_input.h"
+#include "bmp_check.h"
 #include "credits.h"
 #include "show.h"
 #include "sound.h"
@@ -78,15 +79,27 @@ static void check_readable(const char *name)
   fclose(file);
 }
 
+// A picture's header, read before a window opens; the loader reads it again.
+static void check_picture(const char *name, int max_width, int max_height)
+{
+  const char *fault = bmp_fault(name, max_width, max_height);
+  if (fault != NULL)
+    bad_input(name, "%s", fault);
+}
+
 // A broken install should fail before a window opens: every picture and
-// terrain file must at least be there, a regular file, and readable. The music may be missing.
+// terrain file must at least be there, a regular file, and readable, and every
+// picture's header sound and within its size. The music may be missing.
 void check_data_files()
 {
   for (const char *name : terrain_files)
     check_readable(name);
+  check_picture("tileset.bmp", TILESET_MAX_WIDTH, TILESET_MAX_HEIGHT);
   for (int set = 0; set < sprite_set_count; set++)
-    for (int frame = 0; frame < sprite_sets[set].frame_count; frame++)
+    for (int frame = 0; frame < sprite_sets[set].frame_count; frame++) {
       check_readable(sprite_sets[set].files[frame]);
+      check_picture(sprite_sets[set].files[frame], SPRITE_MAX_SIDE, SPRITE_MAX_SIDE);
+    }
 }
 
 // Everything before the main loop, in order: the trace's way out, the data

@@ -25,7 +25,7 @@ struct FSOUND_STREAM {
 
 static bool audio_open = false;   // Mix_OpenAudio succeeded
 static bool init_failed = false;  // FSOUND_Init already said why there is no music
-static bool warned = false;       // the one warning line has been written
+static std::atomic<bool> warned{false};  // the one warning line has been written (from either thread)
 static FSOUND_STREAM stream_slot = {NULL};
 
 // What the audio thread needs to tell a damaged file from a track that ended.
@@ -39,9 +39,8 @@ static std::atomic<bool> halting{false};         // we stop it ourselves: no war
 // standard error, and at most one line in the whole run.
 static void warn(const char *what, const char *why)
 {
-  if (warned)
+  if (warned.exchange(true))
     return;
-  warned = true;
   fprintf(stderr, "island: no music: %s: %s\n", what, why && *why ? why : "unknown error");
   fflush(stderr);
 }
@@ -142,12 +141,11 @@ static void close_at_exit()
 static void SDLCALL music_finished()
 {
   uint32_t since = playing_since.exchange(0);
-  if (since == 0 || halting || warned || playing_length <= 0)
+  if (since == 0 || halting || playing_length <= 0)
     return;
   uint32_t played_ms = SDL_GetTicks() - since;
-  if (played_ms + EARLY_STOP_MS >= playing_length * 1000)
+  if (played_ms + EARLY_STOP_MS >= playing_length * 1000 || warned.exchange(true))
     return;
-  warned = true;
   char line[320];
   int length = snprintf(line, sizeof line, "island: %s: music stopped: the file is damaged at %u:%02u\n",
                         playing_name, (unsigned)(played_ms / 60000), (unsigned)(played_ms / 1000 % 60));

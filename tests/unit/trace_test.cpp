@@ -146,22 +146,27 @@ TEST(Trace, ANonBlockingOutputThatFillsUpKeepsTheTextForTheReader)
 // After an overflow, text that fits is kept again: the line names the gap.
 TEST(Trace, AnOverflowIsReportedAsTheGapBetweenTwoTicks)
 {
-  int go[2];
+  int go[2], printed[2];
   ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(printed), 0);
   Child child = start_child([&] {
     show_tick = 10;
     print_lines();
     show_tick = 11;
     printf("dropped too\n");
     fflush(stdout);
-    char byte;
-    if (read(go[0], &byte, 1) != 1)
+    char byte = 'p';
+    if (write(printed[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1)
       _exit(8);
     show_tick = 12;
     printf("kept again\n");
   });
   close(go[0]);
-  // Everything the ring kept, then the text of tick 12.
+  close(printed[1]);
+  // Nothing is read until the ring has overflowed; then everything it kept.
+  char byte;
+  ASSERT_EQ(read(printed[0], &byte, 1), 1);
+  close(printed[0]);
   std::string out;
   while (out.size() < (size_t)TRACE_RING_SIZE && readable(child.out, 30000))
     read_while_coming(child.out, out);
@@ -174,6 +179,7 @@ TEST(Trace, AnOverflowIsReportedAsTheGapBetweenTwoTicks)
             "island: standard output is not keeping up; trace text dropped between tick 10 and tick 11\n");
   EXPECT_EQ(exit_status(child), 0);
   ASSERT_GE(out.size(), 11u);
+  EXPECT_LT(out.size(), (size_t)LINES * 13);
   EXPECT_EQ(out.substr(out.size() - 11), "kept again\n");
   EXPECT_EQ(out.find("dropped too"), std::string::npos);
 }
