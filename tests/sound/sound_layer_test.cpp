@@ -209,37 +209,37 @@ TEST_F(SoundLayer, WithoutMusicRunsOnWithOneWarningAndNothingOnStandardOutput)
 // stops well before its end because of them gets one line, a complete track none.
 TEST_F(SoundLayer, ADamagedTrackGetsOneLineAndNoWordFromTheDecoder)
 {
-    std::ifstream in(dir_ / "tune.mp3", std::ios::binary);
-    const std::string tune((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(tune.size(), 40000u);
-    std::string noise;
-    for (int i = 0; i < 20000; i++)
-        noise += (char)(i * 7919 % 251);
-    std::string overwritten = tune;
-    for (size_t i = 0; i < 5120; i++)
-        overwritten[16000 + i] = (char)i;  // about 1 s in
-    struct Case {
-        const char *what;
-        std::string bytes;
-        const char *err;  // a regular expression for the whole of standard error
-    };
-    const Case cases[] = {
-        {"the whole tune", tune, ""},
-        {"garbage after the audio", tune + noise, ""},
-        {"5 KB overwritten 1 s in", overwritten, "island: animation\\.mp3: music stopped: the file is damaged at 0:0[012]\n"},
-    };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.what);
-        fs::path d = work_ / std::to_string(&k - cases);
-        fs::create_directories(d);
-        std::ofstream(d / "animation.mp3", std::ios::binary) << k.bytes;
-        Child c = run_probe(d, d, {{"SDL_AUDIODRIVER", "dummy"}}, "animation.mp3", 5.0, "exit", 20);
-        ASSERT_FALSE(c.timed_out);
-        ASSERT_TRUE(c.exited) << "signal " << c.signal;
-        EXPECT_EQ(0, c.status);
-        EXPECT_EQ("", c.out);
-        EXPECT_TRUE(std::regex_match(c.err, std::regex(k.err))) << "stderr: [" << c.err << "]";
-    }
+  std::ifstream in(dir_ / "tune.mp3", std::ios::binary);
+  const std::string tune((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(tune.size(), 40000u);
+  std::string noise;
+  for (int i = 0; i < 20000; i++)
+    noise += (char)(i * 7919 % 251);
+  std::string overwritten = tune;
+  for (size_t i = 0; i < 5120; i++)
+    overwritten[16000 + i] = (char)i;  // about 1 s in
+  struct Case {
+    const char *what;
+    std::string bytes;
+    const char *err;  // a regular expression for the whole of standard error
+  };
+  const Case cases[] = {
+    {"the whole tune", tune, ""},
+    {"garbage after the audio", tune + noise, ""},
+    {"5 KB overwritten 1 s in", overwritten, "island: animation\\.mp3: music stopped: the file is damaged at 0:0[012]\n"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::path d = work_ / std::to_string(&k - cases);
+    fs::create_directories(d);
+    std::ofstream(d / "animation.mp3", std::ios::binary) << k.bytes;
+    Child c = run_probe(d, d, {{"SDL_AUDIODRIVER", "dummy"}}, "animation.mp3", 5.0, "exit", 20);
+    ASSERT_FALSE(c.timed_out);
+    ASSERT_TRUE(c.exited) << "signal " << c.signal;
+    EXPECT_EQ(0, c.status);
+    EXPECT_EQ("", c.out);
+    EXPECT_TRUE(std::regex_match(c.err, std::regex(k.err))) << "stderr: [" << c.err << "]";
+  }
 }
 
 // The show leaves by exit() or by returning from main, with no shutdown call,
