@@ -117,16 +117,15 @@ static void take_report(char *line, size_t size)
 {
   if (failure_to_report()) {
     failure_reported = true;
-    snprintf(line, size, "island: standard output: %s; trace text lost from tick %d on\n",
-             failed_errno != 0 ? strerror(failed_errno) : "nothing taken for a second at exit", failed_at_tick);
+    const char *why = failed_errno != 0 ? strerror(failed_errno) : "nothing taken for a second at exit";
+    snprintf(line, size, "island: standard output: %s; trace text lost from tick %d on\n", why, failed_at_tick);
     return;
   }
-  if (gap_first == gap_last) {
-    snprintf(line, size, "island: standard output is not keeping up; trace text dropped in tick %d\n", gap_first);
-  } else {
-    snprintf(line, size, "island: standard output is not keeping up; trace text dropped between tick %d and tick %d\n",
-             gap_first, gap_last);
-  }
+  const char *lag = "island: standard output is not keeping up; trace text dropped";
+  if (gap_first == gap_last)
+    snprintf(line, size, "%s in tick %d\n", lag, gap_first);
+  else
+    snprintf(line, size, "%s between tick %d and tick %d\n", lag, gap_first, gap_last);
   gap_first = -1;
   gap_closed = false;
 }

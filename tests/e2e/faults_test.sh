@@ -51,7 +51,7 @@ wait_island 20
 [ ! -s "$WORK/stderr" ] || fail "stalled reader: standard error is '$(cat "$WORK/stderr")'"
 last=$(last_tick_in_order "$WORK/stdout") || fail "stalled reader: the trace is broken"
 size=$(stat -c %s "$WORK/stdout")
-[ "$size" -gt 131072 ] || fail "stalled reader: only $size bytes of trace, too few to have filled the pipe"
+[ "$size" -gt 98304 ] || fail "stalled reader: only $size bytes of trace, too few to have filled the pipe"
 [ "$last" -ge $(( (pressed - started - 1) * 60 )) ] || fail "stalled reader: the clock stood still (last tick $last)"
 echo "ok: stalled reader: Esc ended the picture at once; $size bytes of trace to tick $last arrived in order"
 

@@ -226,7 +226,8 @@ TEST_F(SoundLayer, ADamagedTrackGetsOneLineAndNoWordFromTheDecoder)
   const Case cases[] = {
     {"the whole tune", tune, ""},
     {"garbage after the audio", tune + noise, ""},
-    {"5 KB overwritten 1 s in", overwritten, "island: animation\\.mp3: music stopped: the file is damaged at 0:0[012]\n"},
+    {"5 KB overwritten 1 s in", overwritten,
+     "island: animation\\.mp3: music stopped: the file is damaged at 0:0[012]\n"},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.what);
