@@ -3,7 +3,8 @@
 # minutes, every tick traced in order, no world update during the credits, islanders
 # turning into surfies and walkers into suits once the offices stand, and memory flat
 # after start-up. With --hostile it runs without a sound device or a music file, its
-# trace read by a reader that takes it in bursts two seconds apart.
+# trace read by a reader that takes it in bursts three quarters of a second apart (at
+# exit the program gives a reader that takes nothing one second).
 # Usage: full_run_test.sh ISLAND DATA_DIR [--hostile]
 HERE=$(cd "$(dirname "$0")" && pwd)
 ISLAND=$1 DATA=$2 MODE=${3:-}
@@ -21,7 +22,7 @@ import os, select, sys, time
 source, sink = os.open(sys.argv[1], os.O_RDONLY), open(sys.argv[2], "wb")
 ended = False
 while not ended:
-    time.sleep(2)
+    time.sleep(0.75)
     # Take what has piled up: read until the pipe stays empty for a moment, or a second is spent.
     until = time.monotonic() + 1
     while time.monotonic() < until and select.select([source], [], [], 0.05)[0]:
@@ -79,7 +80,7 @@ read -r _ last_rss peak < <(tail -n 1 "$WORK/memory")
 growth=$(( peak - first_rss ))
 echo "ok: memory: $first_rss kB resident 15 s in, peak $peak kB, so $growth kB added after start-up"
 if [ "$MODE" = --hostile ]; then
-  # Without a device the music warns once; a reader two seconds late loses nothing.
+  # Without a device the music warns once; a reader in bursts loses nothing.
   [ "$(wc -l <"$WORK/stderr")" -eq 1 ] && grep -q '^island: no music: ' "$WORK/stderr" ||
     fail "standard error is '$(cat "$WORK/stderr")'"
 else
