@@ -1,10 +1,14 @@
-// wavstat.cpp -- measures a 16-bit WAV: length, peak, DC, loudness over time, silent gaps.
+// wavstat.cpp -- measures a 16-bit WAV: length, peak, DC, loudness over time, silent gaps,
+// and with --figures the mix's loudness, true peak, band shares and width.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "meter.h"
 #include "wav.h"
 
 enum { QUIET_LEVEL = 33 };  // -60 dBFS in 16-bit samples
@@ -71,12 +75,65 @@ static void print_windows(const Pcm &w, double window_s)
   }
 }
 
+// The stereo WAV as floats, full scale 1.0.
+static void to_float(const Pcm &w, std::vector<float> &l, std::vector<float> &r)
+{
+  const size_t frames = w.samples.size() / w.channels;
+  l.resize(frames);
+  r.resize(frames);
+  for (size_t i = 0; i < frames; i++) {
+    l[i] = w.samples[i * w.channels] / 32768.0f;
+    r[i] = w.samples[i * w.channels + (w.channels > 1)] / 32768.0f;
+  }
+}
+
+// The mixing engineer's figures, and the show's two passages that must build:
+// the first office block (85-100 s) against the 16 s before it, and the band's
+// last bars (343-349 s) against the 13 s before them.
+static void print_figures(const Pcm &w)
+{
+  std::vector<float> l, r;
+  to_float(w, l, r);
+  const Track t{w.rate, &l, &r};
+  const Bands b = band_shares(t);
+  printf("lufs %.2f\ntrue_peak_dbtp %.2f\nlow_pct %.2f\npresence_pct %.3f\nair_pct %.3f\ncorrelation %.3f\n",
+         integrated_lufs(t), true_peak_dbtp(t), 100 * b.low, 100 * b.presence, 100 * b.air, correlation(t));
+  printf("office_gain_db %.2f\nband_end_db %.2f\n", span_lufs(t, 85, 100) - span_lufs(t, 69, 85),
+         span_lufs(t, 343, 349) - span_lufs(t, 330, 343));
+}
+
+// Short-term loudness every `step` seconds, one "time LUFS" line each.
+static void print_loudness(const Pcm &w, double step)
+{
+  std::vector<float> l, r;
+  to_float(w, l, r);
+  const std::vector<double> s = short_term_lufs(Track{w.rate, &l, &r}, step);
+  for (size_t i = 0; i < s.size(); i++)
+    printf("%.2f %.2f\n", (i + 1) * step, s[i]);
+}
+
 int main(int argc, char **argv)
 {
+  const bool figures = argc == 3 && std::string(argv[1]) == "--figures";
+  const bool loudness = argc == 4 && std::string(argv[1]) == "--loudness";
+  if (figures || loudness) {
+    Pcm w;
+    if (!read_wav(argv[2], w)) {
+      fprintf(stderr, "wavstat: %s is not a 16-bit PCM WAV\n", argv[2]);
+      return 1;
+    }
+    if (figures)
+      print_figures(w);
+    else
+      print_loudness(w, std::max(0.05, atof(argv[3])));
+    return 0;
+  }
   if (argc < 2) {
     fprintf(stderr, "usage: wavstat FILE.wav [WINDOW_SECONDS]\n"
                     "prints seconds, peak_dbfs, dc, rms_dbfs, longest_quiet_s (before the last\n"
-                    "second of sound), last_sound_s; then RMS per window if one is asked\n");
+                    "second of sound), last_sound_s; then RMS per window if one is asked\n"
+                    "       wavstat --figures FILE.wav    loudness, true peak, band shares, correlation\n"
+                    "       wavstat --loudness FILE.wav STEP    short-term loudness every STEP s\n");
     return 2;
   }
   Pcm w;
