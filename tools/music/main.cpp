@@ -37,6 +37,8 @@ int main(int argc, char **argv)
   opt.fade_from = score.fade_from;
   opt.fade_to = score.fade_to;
   opt.seed = score.seed;
+  opt.loudness_lufs = score.master_lufs;
+  opt.ceiling_dbfs = score.master_ceiling;
   Stereo mix = render(notes, opt);
   const Pcm pcm = {SAMPLE_RATE, 2, to_pcm16(mix)};
   if (!write_wav(argv[2], pcm)) {

@@ -99,6 +99,7 @@ static const VoiceName DRUM_VOICES[] = {
   {"congahi", V_CONGA_HI},
   {"crash", V_CRASH},
   {"swell", V_SWELL},
+  {"tamb", V_TAMB},
 };
 
 static const VoiceName MELODIC_VOICES[] = {
@@ -379,11 +380,21 @@ static bool top_fade(Reader &r, const std::vector<std::string> &w)
   return true;
 }
 
+static bool top_master(Reader &r, const std::vector<std::string> &w)
+{
+  double lufs, ceiling;
+  if (w.size() != 3 || !number(w[1], lufs) || !number(w[2], ceiling) || lufs >= 0 || ceiling >= 0)
+    return fail(r, "master takes a loudness in LUFS and a peak ceiling in dBFS, both below 0");
+  r.score.master_lufs = lufs;
+  r.score.master_ceiling = ceiling;
+  return true;
+}
+
 static bool top_drum(Reader &r, const std::vector<std::string> &w)
 {
   Voice voice;
   if (w.size() != 4 || !drum_voice(w[2], voice))
-    return fail(r, "drum NAME LANE STEPS, lanes: kick rim shaker congalo congahi crash swell");
+    return fail(r, "drum NAME LANE STEPS, lanes: kick rim shaker congalo congahi crash swell tamb");
   if (!pattern_ok(w[3], "xXo."))
     return fail(r, "drum steps are 16 of x X o .");
   r.score.drums[w[1]].lanes[voice] = w[3];
@@ -446,6 +457,7 @@ static const struct {
   {"length", top_number},
   {"seed", top_number},
   {"fade", top_fade},
+  {"master", top_master},
   {"drum", top_drum},
   {"bass", top_bass},
   {"arp", top_arp},

@@ -21,6 +21,7 @@ enum Voice {
   V_CONGA_HI,
   V_CRASH,
   V_SWELL,  // rising noise into the next bar line
+  V_TAMB,   // tambourine jingles
   V_COUNT
 };
 
@@ -104,6 +105,8 @@ struct Score {
   double fade_from = -1;  // master fade, seconds
   double fade_to = -1;
   uint32_t seed = 1;
+  double master_lufs = 0;       // integrated loudness to master to; 0 = level to the peak instead
+  double master_ceiling = -1;   // the master's peak ceiling, dBFS
   std::map<std::string, DrumPattern> drums;
   std::map<std::string, Steps> bass;
   std::map<std::string, Steps> arps;

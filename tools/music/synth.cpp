@@ -1,6 +1,8 @@
 // synth.cpp -- the score's instruments, a small room and an echo, all computed here.
 #include "synth.h"
 
+#include "meter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,23 +95,47 @@ static inline double rise(double t, double a)
 struct VoiceMix {
   double gain, pan, room, echo;  // pan -1 left .. 1 right
   double tail;                   // seconds a note sounds past its written length
+  double spread;                 // pan moved per semitone from f#4, so chords and runs open out
 };
 
 static const VoiceMix MIX[V_COUNT] = {
-  {0.30, 0.15, 0.30, 0.22, 1.2},    // V_BELL
-  {0.22, -0.35, 0.25, 0.10, 0.5},   // V_MALLET
-  {0.20, 0.10, 0.35, 0.15, 0.2},    // V_WHISTLE
-  {0.075, -0.20, 0.20, 0.00, 0.3},  // V_UKE
-  {0.045, 0.00, 0.35, 0.00, 1.0},   // V_PAD
-  {0.28, 0.00, 0.00, 0.00, 0.08},   // V_BASS
-  {0.50, 0.00, 0.02, 0.00, 0.5},    // V_KICK
-  {0.10, 0.25, 0.15, 0.00, 0.15},   // V_RIM
-  {0.06, 0.45, 0.10, 0.00, 0.15},   // V_SHAKER
-  {0.18, -0.35, 0.12, 0.00, 0.6},   // V_CONGA_LO
-  {0.16, -0.15, 0.12, 0.00, 0.5},   // V_CONGA_HI
-  {0.06, 0.00, 0.20, 0.00, 3.0},    // V_CRASH
-  {0.07, 0.00, 0.30, 0.00, 0.03},   // V_SWELL
+  {0.30, 0.10, 0.45, 0.20, 1.2, 0.025},  // V_BELL
+  {0.22, -0.55, 0.30, 0.10, 0.5, 0.03},  // V_MALLET
+  {0.20, -0.15, 0.45, 0.15, 0.2, 0.00},  // V_WHISTLE
+  {0.075, 0.50, 0.25, 0.00, 0.3, 0.04},  // V_UKE
+  {0.045, 0.00, 0.45, 0.00, 1.0, 0.06},  // V_PAD
+  {0.18, 0.00, 0.00, 0.00, 0.08, 0.00},  // V_BASS
+  {0.35, 0.00, 0.02, 0.00, 0.5, 0.00},   // V_KICK
+  {0.10, -0.30, 0.15, 0.00, 0.15, 0.00}, // V_RIM
+  {0.22, 0.55, 0.10, 0.00, 0.15, 0.00},  // V_SHAKER
+  {0.18, -0.60, 0.15, 0.00, 0.6, 0.00},  // V_CONGA_LO
+  {0.16, 0.60, 0.15, 0.00, 0.5, 0.00},   // V_CONGA_HI
+  {0.09, -0.25, 0.20, 0.00, 3.0, 0.00},  // V_CRASH
+  {0.07, 0.20, 0.30, 0.00, 0.03, 0.00},  // V_SWELL
+  {0.16, -0.45, 0.15, 0.00, 0.12, 0.00}, // V_TAMB
 };
+
+// A band-pass filter, 0 dB at its centre.
+struct BandPass {
+  double b0, a1, a2;
+  double x1, x2, y1, y2;
+};
+
+static BandPass band_pass(double centre, double q)
+{
+  const double w = 2 * PI * centre / SR, alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+  return BandPass{alpha / a0, -2 * std::cos(w) / a0, (1 - alpha) / a0, 0, 0, 0, 0};
+}
+
+static double filter(BandPass &f, double x)
+{
+  double y = f.b0 * (x - f.x2) - f.a1 * f.y1 - f.a2 * f.y2;
+  f.x2 = f.x1;
+  f.x1 = x;
+  f.y2 = f.y1;
+  f.y1 = y;
+  return y;
+}
 
 // ---- the voices: each writes one note, dry and mono, over all of `out` ----
 
@@ -143,13 +169,33 @@ static void struck(std::vector<float> &out, double f, double L, const double (*p
   }
 }
 
-// Harmonic partials that fade quickly from the top down, and a short
-// inharmonic ping: a struck steel note.
-static void bell_note(const Note &n, double f, std::vector<float> &out, Rng &)
+// The stick's strike: a couple of milliseconds of noise around 3 kHz, added
+// to the note's first frames.
+static void add_strike(std::vector<float> &out, Rng &rng, double level)
 {
-  static const double part[][3] = {
-    {1, 1.0, 1.1}, {2, 0.42, 0.45}, {3, 0.14, 0.22}, {4.98, 0.05, 0.05}, {1.003, 0.25, 0.9}};
-  struck(out, f, n.length, part, sizeof part / sizeof part[0], Strike{0.004, 0.18, 0.02, 0.7});
+  BandPass bp = band_pass(3000, 1.2);
+  const size_t len = std::min(out.size(), (size_t)(0.02 * SR));
+  for (size_t i = 0; i < len; i++) {
+    double t = i / SR;
+    double env = rise(t, 0.0004) * std::exp(-t / 0.002) * (1 - rise(t - 0.015, 0.005));
+    out[i] += (float)(level * env * filter(bp, 3.0 * noise(rng)));
+  }
+}
+
+// A steel pan: near-harmonic partials that fade from the top down, and the
+// strike. Played harder it is brighter, not only louder; high notes ring shorter.
+static void bell_note(const Note &n, double f, std::vector<float> &out, Rng &rng)
+{
+  const double bright = 0.55 + 0.45 * std::min(1.0, n.velocity);
+  const double ring = std::min(1.0, std::sqrt(523.25 / f));
+  const double part[][3] = {{1, 1.0, 1.2 * ring},
+                            {2, 0.8 * bright, 0.9 * ring},
+                            {3.01, 0.35 * bright * bright, 0.45 * ring},
+                            {4.02, 0.15 * bright * bright, 0.25 * ring},
+                            {5.05, 0.07 * bright * bright, 0.12 * ring},
+                            {1.004, 0.2, 1.0 * ring}};
+  struck(out, f, n.length, part, sizeof part / sizeof part[0], Strike{0.003, 0.18, 0.02, 0.5});
+  add_strike(out, rng, 0.7 * bright);
 }
 
 static void mallet_note(const Note &n, double f, std::vector<float> &out, Rng &)
@@ -183,7 +229,7 @@ static void uke_note(const Note &n, double f, std::vector<float> &out, Rng &)
   const int K = std::min(10, std::max(1, (int)(9000 / f)));
   double amp[10], step[10];
   for (int k = 1; k <= K; k++) {
-    amp[k - 1] = std::sin(PI * k * 0.22) / std::pow(k, 1.1);
+    amp[k - 1] = std::sin(PI * k * 0.16) / std::pow(k, 1.1);  // plucked near the bridge: bright
     step[k - 1] = std::exp(-1 / (SR * 0.9 / std::pow(k, 0.8)));
   }
   for (size_t i = 0; i < out.size(); i++) {
@@ -214,7 +260,8 @@ static void bass_note(const Note &n, double f, std::vector<float> &out, Rng &)
   const double L = n.length;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / SR;
-    double s = sine(f * t) + 0.28 * sine(2 * f * t) + 0.08 * sine(3 * f * t);
+    // the 2nd and 3rd harmonics let the line read on small speakers
+    double s = sine(f * t) + 0.5 * sine(2 * f * t) + 0.25 * sine(3 * f * t);
     double env = rise(t, 0.006) * (0.72 + 0.28 * std::exp(-t / 0.25)) * (1 - rise(t - L, 0.06));
     out[i] = (float)(s * env);
   }
@@ -241,20 +288,26 @@ static void rim_note(const Note &, double, std::vector<float> &out, Rng &rng)
   }
 }
 
-// High noise: white noise differenced once (the swell) or twice (shaker and
-// crash), under the voice's envelope.
-static void high_noise(std::vector<float> &out, Rng &rng, bool twice, double (*envelope)(double t, double L),
-                       double L)
+// High noise: white noise differenced once (the swell), under the voice's envelope.
+static void high_noise(std::vector<float> &out, Rng &rng, double (*envelope)(double t, double L), double L)
 {
-  float a = 0, b = 0;
+  float a = 0;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / SR;
     float w = noise(rng);
-    float d1 = w - a;
+    out[i] = (float)(0.5 * (w - a) * envelope(t, L));
     a = w;
-    float d2 = d1 - b;
-    b = d1;
-    out[i] = (float)(0.5 * (twice ? d2 : d1) * envelope(t, L));
+  }
+}
+
+// Air: white noise through two band-passes around 7 kHz (about 5 to 10 kHz,
+// where it is heard and the encoder keeps it), under the voice's envelope.
+static void air_noise(std::vector<float> &out, Rng &rng, double (*envelope)(double t, double L), double L)
+{
+  BandPass one = band_pass(7000, 1.2), two = band_pass(7000, 1.2);
+  for (size_t i = 0; i < out.size(); i++) {
+    double t = i / SR;
+    out[i] = (float)(1.2 * filter(two, filter(one, noise(rng))) * envelope(t, L));
   }
 }
 
@@ -276,17 +329,30 @@ static double swell_envelope(double t, double L)
 
 static void shaker_note(const Note &n, double, std::vector<float> &out, Rng &rng)
 {
-  high_noise(out, rng, true, shaker_envelope, n.length);
+  air_noise(out, rng, shaker_envelope, n.length);
 }
 
 static void crash_note(const Note &n, double, std::vector<float> &out, Rng &rng)
 {
-  high_noise(out, rng, true, crash_envelope, n.length);
+  air_noise(out, rng, crash_envelope, n.length);
 }
 
 static void swell_note(const Note &n, double, std::vector<float> &out, Rng &rng)
 {
-  high_noise(out, rng, false, swell_envelope, n.length);
+  high_noise(out, rng, swell_envelope, n.length);
+}
+
+// Jingles: noise in two bands, 4.5 and 8 kHz, shimmering a little as they settle.
+static void tamb_note(const Note &, double, std::vector<float> &out, Rng &rng)
+{
+  BandPass low = band_pass(4500, 2.5), high = band_pass(8000, 1.5);
+  for (size_t i = 0; i < out.size(); i++) {
+    double t = i / SR;
+    double w = noise(rng);
+    double s = 1.4 * filter(low, w) + filter(high, w);
+    double env = rise(t, 0.001) * std::exp(-t / 0.045) * (0.8 + 0.2 * sine(t * 38)) * (1 - rise(t - 0.1, 0.02));
+    out[i] = (float)(s * env);
+  }
 }
 
 // A skin: a sine bent down to its pitch as it is struck, and a slap of noise.
@@ -330,6 +396,7 @@ static VoiceNote *const VOICE_NOTE[V_COUNT] = {
   conga_hi_note,  // V_CONGA_HI
   crash_note,     // V_CRASH
   swell_note,     // V_SWELL
+  tamb_note,      // V_TAMB
 };
 
 size_t note_frames(const Note &n)
@@ -347,7 +414,7 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
 
 // ---- the mix ----
 
-// A small room: parallel damped combs into two all-passes, per channel.
+// A room of about 1.8 s: parallel damped combs into two all-passes, per channel.
 struct Comb {
   std::vector<float> buf;
   size_t i;
@@ -393,7 +460,7 @@ static void room(const std::vector<float> &in, std::vector<float> &out, int spre
   for (size_t n = 0; n < in.size(); n++) {
     float x = in[n] * 0.05f, y = 0;
     for (Comb &c : combs)
-      y += comb(c, x, 0.80f, 0.35f);
+      y += comb(c, x, 0.895f, 0.3f);
     for (Allpass &a : aps)
       y = allpass(a, y);
     out[n] = y;
@@ -422,7 +489,8 @@ static void mix_notes(const std::vector<Note> &notes, uint32_t seed, Sends &to)
     render_note(n, buf, seed * 2654435761u + (uint32_t)k * 40503u);
     len = std::min(len, total - first);
     const double g = m.gain * n.velocity;
-    const double pl = std::cos((m.pan + 1) * PI / 4), pr = std::sin((m.pan + 1) * PI / 4);
+    const double pan = std::max(-0.9, std::min(0.9, m.pan + (n.pitch > 0 ? m.spread * (n.pitch - 66) : 0)));
+    const double pl = std::cos((pan + 1) * PI / 4), pr = std::sin((pan + 1) * PI / 4);
     for (size_t i = 0; i < len; i++) {
       float s = (float)(buf[i] * g);
       to.dry.left[first + i] += (float)(s * pl);
@@ -456,15 +524,36 @@ static void add_echo(Sends &to)
   }
 }
 
-// The room, a little wider on the right so the two sides differ.
+// The room, longer on the right so the two sides differ.
 static void add_room(Sends &to)
 {
   std::vector<float> wl, wr;
   room(to.room, wl, 0);
-  room(to.room, wr, 23);
+  room(to.room, wr, 61);
   for (size_t n = 0; n < to.room.size(); n++) {
     to.dry.left[n] += wl[n];
     to.dry.right[n] += wr[n];
+  }
+}
+
+// Presence: a shelf that lifts everything above about 2.5 kHz by 5 dB, where
+// the strikes, jingles and shaker live and small speakers are at their best.
+static void presence_shelf(std::vector<float> &ch)
+{
+  const double A = std::pow(10.0, 5.0 / 40), w = 2 * PI * 2500 / SR, c = std::cos(w);
+  const double alpha = std::sin(w) / 2 * std::sqrt(2.0), sa = 2 * std::sqrt(A) * alpha;
+  const double a0 = (A + 1) - (A - 1) * c + sa;
+  const double b0 = A * ((A + 1) + (A - 1) * c + sa) / a0, b1 = -2 * A * ((A - 1) + (A + 1) * c) / a0,
+               b2 = A * ((A + 1) + (A - 1) * c - sa) / a0, a1 = 2 * ((A - 1) - (A + 1) * c) / a0,
+               a2 = ((A + 1) - (A - 1) * c - sa) / a0;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  for (float &x : ch) {
+    double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    x = (float)y;
   }
 }
 
@@ -505,6 +594,67 @@ static void level_to_peak(Stereo &s, double peak_dbfs)
   }
 }
 
+// The limiter's gain for each frame: under what keeps every frame of the next
+// 2 ms below the ceiling, reached over those 2 ms (a moving average of the
+// coming minimum) and let go over about 150 ms. Nothing clicks.
+static std::vector<float> limiter_gain(const Stereo &s, double ceiling)
+{
+  const size_t n = s.left.size(), W = (size_t)(0.002 * SR);
+  std::vector<float> need(n), low(n), g(n);
+  for (size_t i = 0; i < n; i++) {
+    double p = std::max(std::fabs(s.left[i]), std::fabs(s.right[i]));
+    need[i] = (float)(p > ceiling ? ceiling / p : 1.0);
+  }
+  // the least need over [i, i + W), by a window that keeps its candidates in order
+  std::vector<size_t> q(n);
+  size_t head = 0, tail = 0;
+  for (size_t j = n; j-- > 0;) {
+    while (tail > head && need[q[tail - 1]] >= need[j])
+      tail--;
+    q[tail++] = j;
+    while (q[head] >= j + W)
+      head++;
+    low[j] = need[q[head]];
+  }
+  double sum = 0, held = 1;
+  const double let_go = 1 / (0.15 * SR);
+  for (size_t i = 0; i < n; i++) {
+    sum += low[i] - (i >= W ? low[i - W] : low[0]);
+    double avg = (sum + W * low[0]) / W;  // frames before the start count as the first
+    held = std::min(avg, held + (1 - held) * let_go);
+    g[i] = (float)held;
+  }
+  return g;
+}
+
+static void scale(Stereo &s, double g)
+{
+  for (size_t i = 0; i < s.left.size(); i++) {
+    s.left[i] = (float)(s.left[i] * g);
+    s.right[i] = (float)(s.right[i] * g);
+  }
+}
+
+// Gain to the loudness asked, the limiter over the peaks; the limiter takes a
+// little loudness away, so the gain is found again until it settles.
+static void master(Stereo &s, double lufs, double ceiling_dbfs)
+{
+  const Stereo pre = s;
+  const double ceiling = std::pow(10.0, ceiling_dbfs / 20);
+  double gain = std::pow(10.0, (lufs - integrated_lufs(Track{SAMPLE_RATE, &pre.left, &pre.right})) / 20);
+  for (int pass = 0; pass < 4; pass++) {
+    s = pre;
+    scale(s, gain);
+    const std::vector<float> g = limiter_gain(s, ceiling);
+    for (size_t i = 0; i < g.size(); i++) {
+      s.left[i] *= g[i];
+      s.right[i] *= g[i];
+    }
+    if (pass < 3)
+      gain *= std::pow(10.0, (lufs - integrated_lufs(Track{SAMPLE_RATE, &s.left, &s.right})) / 20);
+  }
+}
+
 Stereo render(const std::vector<Note> &notes, const MixOptions &opt)
 {
   double end = opt.seconds;
@@ -521,7 +671,13 @@ Stereo render(const std::vector<Note> &notes, const MixOptions &opt)
   high_pass(out.right);
   if (opt.fade_to > opt.fade_from && opt.fade_from >= 0)
     fade_out(out, opt.fade_from, opt.fade_to);
-  level_to_peak(out, opt.peak_dbfs);
+  if (opt.loudness_lufs < 0) {
+    presence_shelf(out.left);
+    presence_shelf(out.right);
+    master(out, opt.loudness_lufs, opt.ceiling_dbfs);
+  }
+  else
+    level_to_peak(out, opt.peak_dbfs);
   return std::move(out);
 }
 
