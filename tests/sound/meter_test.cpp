@@ -47,14 +47,16 @@ TEST(Meter, LoudnessOfTheReferenceTone)
   EXPECT_NEAR(10 * std::log10(0.75) - 20, integrated_lufs(t), 0.1);
 }
 
-// Silence far under the absolute gate does not pull the integrated loudness down.
+// Silence far under the absolute gate does not pull the integrated loudness
+// down: only the 47 blocks of 400 ms inside the 5 s of tone count, and the
+// three that run out of it holding 3/4, 1/2 and 1/4 of its power.
 TEST(Meter, GatesOutSilence)
 {
   std::vector<float> l, r;
   tones(l, r, {{1000, 0.1, 0}}, 20);
   for (size_t i = 5 * RATE; i < l.size(); i++)
     l[i] = r[i] = 0;
-  EXPECT_NEAR(-20.0, integrated_lufs(Track{RATE, &l, &r}), 0.1);
+  EXPECT_NEAR(-20.0 + 10 * std::log10(48.5 / 50), integrated_lufs(Track{RATE, &l, &r}), 0.03);
 }
 
 // A quarter-rate sine sampled 45 degrees off its crests: the samples show -3 dB
