@@ -112,7 +112,7 @@ static const VoiceMix MIX[V_COUNT] = {
   {0.16, 0.60, 0.15, 0.00, 0.5, 0.00},   // V_CONGA_HI
   {0.09, -0.25, 0.20, 0.00, 3.0, 0.00},  // V_CRASH
   {0.07, 0.20, 0.30, 0.00, 0.03, 0.00},  // V_SWELL
-  {0.16, -0.45, 0.15, 0.00, 0.12, 0.00}, // V_TAMB
+  {0.20, -0.45, 0.15, 0.00, 0.12, 0.00}, // V_TAMB
 };
 
 // A band-pass filter, 0 dB at its centre.
@@ -536,11 +536,11 @@ static void add_room(Sends &to)
   }
 }
 
-// Presence: a shelf that lifts everything above about 2.5 kHz by 5 dB, where
+// Presence: a shelf that lifts everything above about 2.2 kHz by 6 dB, where
 // the strikes, jingles and shaker live and small speakers are at their best.
 static void presence_shelf(std::vector<float> &ch)
 {
-  const double A = std::pow(10.0, 5.0 / 40), w = 2 * PI * 2500 / SR, c = std::cos(w);
+  const double A = std::pow(10.0, 6.0 / 40), w = 2 * PI * 2200 / SR, c = std::cos(w);
   const double alpha = std::sin(w) / 2 * std::sqrt(2.0), sa = 2 * std::sqrt(A) * alpha;
   const double a0 = (A + 1) - (A - 1) * c + sa;
   const double b0 = A * ((A + 1) + (A - 1) * c + sa) / a0, b1 = -2 * A * ((A - 1) + (A + 1) * c) / a0,
