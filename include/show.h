@@ -31,6 +31,14 @@ extern BITMAP *buffer;         // 320 x 240 off-screen frame
 extern const WAYPOINT camera_path[CAMERA_PATH_SIZE];
 extern int32_t waypoint_index; // entry the camera last jumped to
 
+// The data folder: the working directory when it holds map.dat or height.dat,
+// otherwise installed_data_dir, fixed at build time. data_dir_to_enter returns the
+// folder to change to, or nullptr to stay; enter_data_dir changes to it, and ends
+// the program as for a broken data file (status 2) when it cannot.
+extern const char *const installed_data_dir;  // absolute path, e.g. /usr/share/games/island
+const char *data_dir_to_enter(const char *installed);
+void enter_data_dir(const char *installed);
+
 // Start-up: start_show runs all of it, in order.
 void start_show();
 void init_system();

@@ -103,7 +103,7 @@ void check_data_files()
 }
 
 // Everything before the main loop, in order: the trace's way out, the data
-// check, the library, the terrain and the cast, the first frame, the music
+// folder and its check, the library, the terrain and the cast, the first frame, the music
 // and the first credits page.
 void start_show()
 {
@@ -111,6 +111,7 @@ void start_show()
   scroll_x = 0;
   scroll_y = 0;
   show_tick = 0;
+  enter_data_dir(installed_data_dir);
   check_data_files();
   init_system();
   load_tileset();
