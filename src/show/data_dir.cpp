@@ -7,11 +7,7 @@
 #include "bad_input.h"
 #include "show.h"
 
-// Fixed when the program is built: where `cmake --install` puts data/.
-#ifndef ISLAND_INSTALLED_DATA_DIR
-#define ISLAND_INSTALLED_DATA_DIR "/usr/local/share/games/island"
-#endif
-
+// Fixed when the program is built (see CMakeLists.txt): where `cmake --install` puts data/.
 const char *const installed_data_dir = ISLAND_INSTALLED_DATA_DIR;
 
 // A folder holding either terrain file is taken for a data folder, even a
