@@ -19,7 +19,7 @@ STEP=3            # 60 ticks a second / 20 frames a second
 command -v ffmpeg >/dev/null || { echo "preview: ffmpeg is not installed (scripts/setup installs it)" >&2; exit 1; }
 tool=${ISLAND_SHOW_FRAMES:-}
 if [ -z "$tool" ]; then
-  cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
   cmake --build "$top/build" --target show_frames -j "$(nproc)" >/dev/null
   tool=$top/build/tools/headless/show_frames
 fi

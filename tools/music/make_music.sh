@@ -11,7 +11,7 @@ score=${ISLAND_SCORE_TEXT:-$top/assets/music/score.txt}
 
 tool=${ISLAND_SCORE:-}
 if [ -z "$tool" ]; then
-  cmake -S "$top" -B "$top/build" >/dev/null
+  cmake -S "$top" -B "$top/build" -DBUILD_TESTING=ON >/dev/null
   cmake --build "$top/build" --target island_score -j "$(nproc)" >/dev/null
   tool=$top/build/tools/music/island_score
 fi
