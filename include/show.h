@@ -1,6 +1,7 @@
 // show.h -- start-up, the 60 Hz clock, the main loop, the timeline and the keys.
 #pragma once
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 
 struct BITMAP;
@@ -22,6 +23,7 @@ typedef struct WAYPOINT {
 
 extern std::atomic<int32_t> tick_counter;  // ticks delivered by the timer, not yet processed
 extern std::atomic<int32_t> close_requested;  // 1 once the window's close button was clicked
+extern volatile sig_atomic_t stop_signal;  // INT, TERM, HUP or QUIT once one asked the show to end, else 0
 extern int32_t show_tick;      // ticks processed since the clock was installed (60 a second)
 extern int16_t sim_ticks;      // ticks processed since the last world update
 extern int32_t key_delay[4];   // repeat delays in ticks: left, right, up, down
@@ -47,8 +49,16 @@ void init_video();
 void timer_tick();
 void check_data_files();
 
-// The main loop: one pass; returns 0 when Esc ends the show.
+// The main loop: one pass; returns 0 when Esc, the close button or a signal ends the show.
 int main_loop_pass();
+
+// The signals that end the show like Esc. main blocks them before any thread
+// starts, so that only the main thread takes them; the library's start-up puts
+// in handlers of its own, which catch_stop_signals then replaces; main
+// unblocks them once start-up is done.
+void block_stop_signals();
+void catch_stop_signals();
+void unblock_stop_signals();
 
 // Per tick and per pass.
 void run_timeline();

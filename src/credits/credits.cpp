@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "credits.h"
+#include "present.h"
 #include "show.h"
 #include "terrain.h"
 
@@ -59,5 +60,5 @@ void draw_credits()
     textout_right_ex(buffer, font, pages[credits_page].name, NAME_RIGHT, NAME_Y,
                      makecol(255, 255, 255), -1);
   }
-  blit_whole(buffer, screen, 0, 0);
+  present(buffer);
 }

@@ -23,8 +23,8 @@ static void process_tick()
 
 int main_loop_pass()
 {
-  // Closing the window ends the show like Esc, at the same point of the pass.
-  if (key[KEY_ESC] || close_requested.load())
+  // Closing the window or a signal ends the show like Esc, at the same point of the pass.
+  if (key[KEY_ESC] || close_requested.load() || stop_signal != 0)
     return 0;
   // Ticks that arrive while these run are taken in this same pass.
   while (tick_counter.load() != 0)

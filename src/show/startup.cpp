@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 
 #include "actors.h"
 #include "bad_input.h"
 #include "bmp_check.h"
 #include "credits.h"
+#include "options.h"
+#include "present.h"
 #include "show.h"
 #include "sound.h"
 #include "terrain.h"
@@ -46,10 +49,26 @@ void init_timer()
 
 void init_video()
 {
+  // 16 bits in every mode: the library converts to the display's own depth.
   set_color_depth(16);
-  if (set_gfx_mode(GFX_AUTODETECT, 320, 240, 0, 0) != 0) {
+  if (set_video_mode(&options) != 0) {
     printf("Video Error: %s", allegro_error);
     exit(1);
+  }
+}
+
+// An X server busy with other clients can turn a new connection away for a
+// moment (EAGAIN); when there is a display to reach, it gets a few tries.
+static int start_library()
+{
+  enum { TRIES = 4, PAUSE_US = 100000 };
+  name_window();
+  for (int attempt = 1;; attempt++) {
+    if (allegro_init() == 0)
+      return 0;
+    if (getenv("DISPLAY") == NULL || attempt == TRIES)
+      return -1;
+    usleep(PAUSE_US);
   }
 }
 
@@ -58,10 +77,13 @@ void init_system()
   // Without a display no system driver starts, and installing the timer or the
   // keyboard would then crash. Come up bare instead: setting the graphics mode
   // fails there and reports it the usual way, with status 1.
-  if (allegro_init() != 0) {
+  if (start_library() != 0) {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     init_video();
   }
+  // The library's start-up put in its own handlers, which shut it down under
+  // the running loop; ours only ask the loop to end.
+  catch_stop_signals();
   install_timer();
   install_keyboard();
   set_close_button_callback(close_button);

@@ -2,6 +2,7 @@
 #include <allegro.h>
 
 #include "actors.h"
+#include "present.h"
 #include "show.h"
 #include "terrain.h"
 
@@ -43,5 +44,5 @@ void draw_terrain()
     for (int column = scroll_x; column < scroll_x + VIEW_COLS; column++)
       draw_cell(column, row);
   draw_actors();
-  blit_whole(buffer, screen, 0, 0);
+  present(buffer);
 }
