@@ -1,11 +1,13 @@
 // display_bench.cpp -- frames per second of the real show on a real display, beside a bare loop
-// that only copies a 320 x 240 picture to the screen, on the same display in the same process.
+// that only presents a 320 x 240 picture on the screen, on the same display in the same process.
 //
 // Start-up is the program's own, in its order; then rounds alternate between passes of
 // the real main loop and the bare copy, each for the same time, so that a load that
 // comes and goes on the machine weighs on both alike. Every pass draws one frame. The
 // second half repeats the rounds with the crowd the show has by its credits.
-// Usage: display_bench [seconds per phase, default 2] [rounds, default 5]
+// At scale 1 (the default) the mode is the library's own 320 x 240 one; at a larger scale,
+// a window of that many times the picture, where both loops present it enlarged.
+// Usage: display_bench [seconds per phase, default 2] [rounds, default 5] [scale, default 1]
 #include <allegro.h>
 #include <unistd.h>
 
@@ -15,6 +17,8 @@
 
 #include "actors.h"
 #include "credits.h"
+#include "options.h"
+#include "present.h"
 #include "show.h"
 #include "sound.h"
 #include "terrain.h"
@@ -59,7 +63,7 @@ static RATE bare_for(BITMAP *picture, double seconds)
   RATE rate = {0, 0};
   CLOCK::time_point start = CLOCK::now();
   while (rate.seconds < seconds) {
-    blit(picture, screen, 0, 0, 0, 0, 320, 240);
+    present(picture);
     rate.frames++;
     rate.seconds = seconds_since(start);
   }
@@ -78,7 +82,7 @@ static void measure(const char *what, BITMAP *picture, double seconds, int round
     bare.seconds += b.seconds;
   }
   double show_fps = show.frames / show.seconds, bare_fps = bare.frames / bare.seconds;
-  fprintf(stderr, "%-34s %6d actors  show %8.0f fps  bare blit %8.0f fps  show/bare %.3f  frame %6.1f us vs %6.1f us\n",
+  fprintf(stderr, "%-34s %6d actors  show %8.0f fps  bare present %8.0f fps  show/bare %.3f  frame %6.1f us vs %6.1f us\n",
           what, count_actors(), show_fps, bare_fps, show_fps / bare_fps, 1e6 / show_fps, 1e6 / bare_fps);
 }
 
@@ -86,6 +90,9 @@ int main(int argc, char **argv)
 {
   double seconds = argc > 1 ? atof(argv[1]) : 2.0;
   int rounds = argc > 2 ? atoi(argv[2]) : 5;
+  options.scale = argc > 3 ? atoi(argv[3]) : 1;
+  if (options.scale > 1)
+    options.video = VIDEO_WINDOW;
   // The trace is the program's, not ours: it goes (through the program's own trace
   // buffer and writer) to /dev/null; the figures go to stderr.
   if (freopen("/dev/null", "w", stdout) == NULL)

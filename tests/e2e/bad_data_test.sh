@@ -37,7 +37,7 @@ check_case() {
     twenty-high) convert "$DATA/$file" -crop x20+0+0 +repage -type truecolor "BMP3:$target" ;;
     not-a-bmp) printf 'GIF89a this is no BMP picture at all, whatever its name says' >"$target" ;;
   esac
-  (cd "$WORK/data" && exec "${as_user[@]}" "$ISLAND" >"$WORK/stdout" 2>"$WORK/stderr") &
+  (cd "$WORK/data" && exec "${as_user[@]}" "$ISLAND" --scale 1 >"$WORK/stdout" 2>"$WORK/stderr") &
   ISLAND_PID=$!
   wait_island 20
   [ "$STATUS" -eq 2 ] || fail "$name: exit status $STATUS, not 2; standard error: '$(cat "$WORK/stderr")'"

@@ -20,7 +20,7 @@ window_gone_within() {  # SECONDS
 
 # Standard output closed: the display's connection would otherwise take its number,
 # and the trace would be written into it.
-(cd "$DATA" && exec "$ISLAND" >&- 2>"$WORK/stderr") &
+(cd "$DATA" && exec "$ISLAND" --scale 1 >&- 2>"$WORK/stderr") &
 ISLAND_PID=$!
 wait_window
 sleep 3
@@ -35,7 +35,7 @@ echo "ok: standard output closed: the show ran and Esc ended it with status 0"
 # and once the reader wakes the whole trace reaches it in order. At exit the program
 # gives a reader that takes nothing one second, so the reader wakes as Esc goes down.
 mkfifo "$WORK/wake"
-( (cd "$DATA" && exec "$ISLAND" 2>"$WORK/stderr") |
+( (cd "$DATA" && exec "$ISLAND" --scale 1 2>"$WORK/stderr") |
     (read -r _ <"$WORK/wake"; exec cat >"$WORK/stdout")
   exit "${PIPESTATUS[0]}" ) &
 ISLAND_PID=$!

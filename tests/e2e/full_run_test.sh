@@ -36,6 +36,7 @@ PY
   (cd "$WORK/data" && SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,0 exec "$ISLAND" >"$WORK/trace" 2>"$WORK/stderr") &
   ISLAND_PID=$!
 else
+  ISLAND_OPTIONS=()  # as a viewer starts it: full screen, enlarged
   start_island "$ISLAND" "$DATA"
 fi
 # Resident memory every five seconds: seconds since start, current, peak (kB).

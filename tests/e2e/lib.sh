@@ -6,6 +6,10 @@ set -u
 WORK=$(mktemp -d /tmp/island-e2e-XXXXXX)
 XVFB_PID=""
 ISLAND_PID=""
+# The program's options in start_island. --scale 1 is the library's own 320 x 240
+# mode, whose picture the checks below find and capture pixel for pixel; a test of
+# the scaled picture sets its own.
+ISLAND_OPTIONS=(--scale 1)
 
 # Stops one process of ours, by its id, and never waits on it for long.
 stop_process() {  # PID
@@ -31,8 +35,8 @@ fail() {
 }
 
 # Starts an Xvfb of our own on a free display and points DISPLAY at it.
-start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+start_xvfb() {  # [WIDTHxHEIGHT, default 640x480]
+  Xvfb -displayfd 3 -screen 0 "${1:-640x480}x24" -nolisten tcp 3>"$WORK/display" 2>/dev/null &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$WORK/display" ] && break
@@ -45,7 +49,7 @@ start_xvfb() {
 # Runs the program from a data folder in the background; its output goes to $WORK.
 # The trace is line-buffered so that the test can follow the show's clock in it.
 start_island() {  # ISLAND DATA_DIR
-  (cd "$2" && exec stdbuf -oL "$1" >"$WORK/stdout" 2>"$WORK/stderr") &
+  (cd "$2" && exec stdbuf -oL "$1" "${ISLAND_OPTIONS[@]}" >"$WORK/stdout" 2>"$WORK/stderr") &
   ISLAND_PID=$!
 }
 

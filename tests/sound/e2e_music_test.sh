@@ -14,7 +14,7 @@ start_xvfb
 show() {  # NAME DIR SECONDS [VAR=VALUE...]
   local name=$1 dir=$2 secs=$3
   shift 3
-  (cd "$dir" && exec env -u SDL_AUDIODRIVER -u SDL_DISKAUDIOFILE -u AUDIODEV "$@" "$ISLAND" \
+  (cd "$dir" && exec env -u SDL_AUDIODRIVER -u SDL_DISKAUDIOFILE -u AUDIODEV "$@" "$ISLAND" --scale 1 \
       >"$WORK/$name.out" 2>"$WORK/$name.err") &
   ISLAND_PID=$!
   wait_window

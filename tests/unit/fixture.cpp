@@ -11,6 +11,7 @@
 
 #include "actors.h"
 #include "credits.h"
+#include "present.h"
 #include "show.h"
 #include "terrain.h"
 
@@ -122,6 +123,10 @@ void reset_world()
   memset((void *)key, 0, KEY_MAX);
   tick_counter = 0;
   close_requested = 0;
+  stop_signal = 0;
+  present_scale = 1;
+  present_x = 0;
+  present_y = 0;
   show_tick = 0;
   sim_ticks = 0;
   memset(key_delay, 0, sizeof key_delay);
