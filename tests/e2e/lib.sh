@@ -131,6 +131,58 @@ screenshot() {  # OUT.png
   xwd -root -silent | convert xwd:- -crop "320x240+$x+$y" +repage "$1"
 }
 
+# Waits until a window of a size is on the display and sets WIN_X and WIN_Y to its
+# place. Full screen, the library's own window sits inside one that covers the screen.
+wait_window_of() {  # WIDTHxHEIGHT
+  for _ in $(seq 100); do
+    local at
+    at=$(xwininfo -root -tree 2>/dev/null | sed -n "s/.*)  $1+\([0-9]*\)+\([0-9]*\) .*/\1 \2/p" | head -n 1)
+    if [ -n "$at" ]; then
+      read -r WIN_X WIN_Y <<<"$at"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no $1 window appeared"
+}
+
+# Saves the picture shown at SCALE with its top-left corner at (X, Y), shrunk back to
+# 320 x 240 by taking one pixel of every SCALE x SCALE block, each of which must be of
+# one colour; the whole screen goes to $WORK/screen.png. The show is held still
+# (SIGSTOP) while the screen is grabbed; its clock runs on meanwhile. The picture
+# reaches the display a row at a time, so a grab can land between two frames: it is
+# taken again, up to three times, for one whose blocks are all whole; failing that,
+# the first torn across a single row of blocks (above it one frame, below the next).
+scaled_screenshot() {  # OUT.png X Y SCALE
+  local w=$((320 * $4)) h=$((240 * $4)) torn=""
+  for n in 1 2 3; do
+    kill -STOP "$ISLAND_PID"
+    xwd -root -silent >"$WORK/grab.xwd"
+    kill -CONT "$ISLAND_PID"
+    convert "xwd:$WORK/grab.xwd" "$WORK/screen-$n.png"
+    convert "$WORK/screen-$n.png" -crop "${w}x${h}+$2+$3" +repage "$WORK/picture.ppm"
+    convert "$WORK/picture.ppm" -sample 320x240 "$WORK/small-$n.png"
+    convert "$WORK/small-$n.png" -sample "${w}x${h}" "$WORK/blocks.ppm"
+    if [ "$(compare -metric AE "$WORK/picture.ppm" "$WORK/blocks.ppm" null: 2>&1)" = 0 ]; then
+      cp "$WORK/small-$n.png" "$1"
+      cp "$WORK/screen-$n.png" "$WORK/screen.png"
+      return 0
+    fi
+    # The rows that hold pixels unlike their block's: "HEIGHT +TOP".
+    local rows height top
+    rows=$(compare "$WORK/picture.ppm" "$WORK/blocks.ppm" -compose src -highlight-color white \
+      -lowlight-color black png:- 2>/dev/null | convert png:- -trim -format '%h %Y' info:)
+    height=${rows% *} top=${rows#* +}
+    if [ -z "$torn" ] && [ $((top / $4)) -eq $(((top + height - 1) / $4)) ]; then
+      torn=$n
+    fi
+  done
+  [ -n "$torn" ] || fail "the picture at scale $4 is not made of whole $4 x $4 blocks"
+  echo "note: three grabs fell between two frames; grab $torn is torn within one row of blocks"
+  cp "$WORK/small-$torn.png" "$1"
+  cp "$WORK/screen-$torn.png" "$WORK/screen.png"
+}
+
 # The reference view whose picture best matches a screenshot: prints "COLUMN ROW SHARE".
 best_view() {  # SHOT COLUMN,ROW ...
   local shot=$1; shift

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# scale_test.sh -- the picture on today's screens: full screen by default at the largest
+# whole scale, centred on black; --window at the largest scale that leaves room for a
+# panel. Each enlarged picture, shrunk back, is the frame the headless renderer draws.
+# Usage: scale_test.sh ISLAND RENDER_VIEW DATA_DIR
+HERE=$(cd "$(dirname "$0")" && pwd)
+ISLAND=$1 RENDER_VIEW=$2 DATA=$3
+source "$HERE/lib.sh"
+export SDL_AUDIODRIVER=dummy
+
+# The show in one mode: the window's size and place, the picture's place in it, black
+# around it, and the picture itself, shrunk back, against the views drawn headless.
+check_mode() {  # NAME WINDOW_SIZE SCALE PICTURE_X PICTURE_Y [OPTION...]
+  local name=$1 size=$2 scale=$3 px=$4 py=$5
+  shift 5
+  ISLAND_OPTIONS=("$@")
+  start_island "$ISLAND" "$DATA"
+  wait_window_of "$size"
+  local wx=$WIN_X wy=$WIN_Y
+  wait_tick 20
+  scaled_screenshot "$WORK/$name.png" $((wx + px)) $((wy + py)) "$scale"
+  # Around the picture, the screen is black.
+  local rest
+  rest=$(convert "$WORK/screen.png" -fill black \
+    -draw "rectangle $((wx + px)),$((wy + py)) $((wx + px + 320 * scale - 1)),$((wy + py + 240 * scale - 1))" \
+    -format '%[max]' info:)
+  [ "$rest" = 0 ] || fail "$name: the screen around the picture is not black"
+  # Without a window manager the keys go to the window under the pointer.
+  xdotool mousemove $((wx + 10)) $((wy + 10))
+  hold_key Escape 0.3
+  wait_island 10
+  [ "$STATUS" -eq 0 ] || fail "$name: Esc ended the program with status $STATUS"
+  [ ! -s "$WORK/stderr" ] || fail "$name: standard error is '$(cat "$WORK/stderr")'"
+  # The camera starts at the top-left corner and cuts every 4 s; on a busy machine
+  # the grab can come after the first cuts.
+  read -r col row share < <(best_view "$WORK/$name.png" 0,0 17,20 29,48 55,12 44,41)
+  # Water that bobs and walkers that walk keep a fifth or so of any view from matching.
+  python3 -c "import sys; sys.exit(not $share > 0.6)" ||
+    fail "$name: the picture is none of the camera's first views (best $col,$row, $share)"
+  echo "ok: $name: a $size window at ($wx, $wy), the picture at ${scale}x at ($px, $py) in it, is view $col,$row ($share)"
+}
+
+start_xvfb 1920x1080
+check_mode "1920x1080 default" 1920x1080 4 320 60
+check_mode "1920x1080 --window" 960x720 3 0 0 --window
+stop_process "$XVFB_PID"
+rm -f "$WORK/display"
+start_xvfb 1024x768
+check_mode "1024x768 --window" 640x480 2 0 0 --window
+check_mode "1024x768 --fullscreen --scale 2" 1024x768 2 192 144 --fullscreen --scale 2
