@@ -2,9 +2,11 @@
 # scale_test.sh -- the picture on today's screens: full screen by default at the largest
 # whole scale, centred on black; --window at the largest scale that leaves room for a
 # panel. Each enlarged picture, shrunk back, is the frame the headless renderer draws.
-# Usage: scale_test.sh ISLAND RENDER_VIEW DATA_DIR
+# The pointer is hidden over the picture; a window is named and classed "island",
+# shows the pointer outside the picture and grabs neither pointer nor keyboard.
+# Usage: scale_test.sh ISLAND RENDER_VIEW DATA_DIR DESKTOP_PROBE
 HERE=$(cd "$(dirname "$0")" && pwd)
-ISLAND=$1 RENDER_VIEW=$2 DATA=$3
+ISLAND=$1 RENDER_VIEW=$2 DATA=$3 PROBE=$4
 source "$HERE/lib.sh"
 export SDL_AUDIODRIVER=dummy
 
@@ -26,7 +28,19 @@ check_mode() {  # NAME WINDOW_SIZE SCALE PICTURE_X PICTURE_Y [OPTION...]
     -format '%[max]' info:)
   [ "$rest" = 0 ] || fail "$name: the screen around the picture is not black"
   # Without a window manager the keys go to the window under the pointer.
-  xdotool mousemove $((wx + 10)) $((wy + 10))
+  xdotool mousemove $((wx + px + 10)) $((wy + py + 10))
+  sleep 0.2
+  [ "$("$PROBE" cursor)" = "cursor 0" ] || fail "$name: the pointer shows over the picture"
+  if [ "${1:-}" = --window ]; then
+    xprop -id "$(xdotool search --classname '^island$' | head -n 1)" WM_CLASS WM_NAME >"$WORK/xprop"
+    grep -qx 'WM_CLASS(STRING) = "island", "island"' "$WORK/xprop" && grep -qx 'WM_NAME(STRING) = "island"' "$WORK/xprop" ||
+      fail "$name: the window is $(tr '\n' ' ' <"$WORK/xprop")"
+    [ "$("$PROBE" grabs)" = "keyboard free pointer free" ] || fail "$name: the window holds a grab: $("$PROBE" grabs)"
+    xdotool mousemove $((wx + 320 * scale + 20)) $((wy + 240 * scale + 20))
+    sleep 0.2
+    [ "$("$PROBE" cursor)" != "cursor 0" ] || fail "$name: the pointer is hidden outside the window"
+    xdotool mousemove $((wx + px + 10)) $((wy + py + 10))
+  fi
   hold_key Escape 0.3
   wait_island 10
   [ "$STATUS" -eq 0 ] || fail "$name: Esc ended the program with status $STATUS"
