@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <unistd.h>
 
 #include "actors.h"
 #include "bad_input.h"
@@ -57,27 +56,13 @@ void init_video()
   }
 }
 
-// An X server busy with other clients can turn a new connection away for a
-// moment (EAGAIN); when there is a display to reach, it gets a few tries.
-static int start_library()
-{
-  enum { TRIES = 4, PAUSE_US = 100000 };
-  name_window();
-  for (int attempt = 1;; attempt++) {
-    if (allegro_init() == 0)
-      return 0;
-    if (getenv("DISPLAY") == NULL || attempt == TRIES)
-      return -1;
-    usleep(PAUSE_US);
-  }
-}
-
 void init_system()
 {
+  name_window();
   // Without a display no system driver starts, and installing the timer or the
   // keyboard would then crash. Come up bare instead: setting the graphics mode
   // fails there and reports it the usual way, with status 1.
-  if (start_library() != 0) {
+  if (allegro_init() != 0) {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     init_video();
   }

@@ -104,6 +104,24 @@ print(ticks[-1] if ticks else 0)
 PY
 }
 
+# Checks a show that a signal ended: status 128 + N, no core left in its folder,
+# nothing on standard error, and a trace with every tick in order up to at least a
+# tick, ending on a whole entry: a tick, or an update record with its line end.
+check_signal_end() {  # NAME NUMBER STATUS TRACE STDERR FOLDER LEAST_TICK
+  [ "$3" -eq $((128 + $2)) ] || fail "$1: status $3, not $((128 + $2)); standard error: '$(cat "$5")'"
+  ! ls "$6" | grep -q '^core' || fail "$1: a core was left"
+  [ ! -s "$5" ] || fail "$1: standard error is '$(cat "$5")'"
+  python3 - "$4" "$7" <<'PY' || fail "$1: the trace does not end whole"
+import re, sys
+trace = open(sys.argv[1], encoding="latin-1").read()
+ticks = [int(t) for t in re.findall(r"\[EVENTTIMER (\d+)\]", trace)]
+assert ticks == list(range(1, len(ticks) + 1)), f"ticks {ticks[:2]}...{ticks[-2:]}"
+assert ticks and ticks[-1] >= int(sys.argv[2]), f"the last tick is {ticks[-1:]}"
+assert re.search(r"\[EVENTTIMER \d+\]$", trace) or trace.endswith("\n"), repr(trace[-60:])
+assert trace.count("[") == trace.count("]"), "a torn entry"
+PY
+}
+
 # Waits until the program's picture is on the display.
 wait_window() {
   for _ in $(seq 100); do

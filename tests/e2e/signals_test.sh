@@ -31,17 +31,6 @@ for case in "${cases[@]}"; do
   kill -s "$name" "$ISLAND_PID"
   wait_island 10
   took=$(( ($(date +%s%N) - sent) / 1000000 ))
-  [ "$STATUS" -eq $((128 + number)) ] || fail "SIG$name: status $STATUS, not $((128 + number))"
-  ! ls "$WORK/run" | grep -q '^core' || fail "SIG$name: a core was left"
-  [ ! -s "$WORK/stderr" ] || fail "SIG$name: standard error is '$(cat "$WORK/stderr")'"
-  python3 - "$WORK/stdout" <<'PY' || fail "SIG$name: the trace does not end whole"
-import re, sys
-trace = open(sys.argv[1], encoding="latin-1").read()
-ticks = [int(t) for t in re.findall(r"\[EVENTTIMER (\d+)\]", trace)]
-assert ticks == list(range(1, len(ticks) + 1)) and len(ticks) >= 120, f"ticks {ticks[:2]}...{ticks[-2:]}"
-# The last thing written is a whole tick entry, or a whole update record with its line end.
-assert re.search(r"\[EVENTTIMER \d+\]$", trace) or trace.endswith("\n"), repr(trace[-60:])
-assert trace.count("[") == trace.count("]"), "a torn entry"
-PY
+  check_signal_end "SIG$name" "$number" "$STATUS" "$WORK/stdout" "$WORK/stderr" "$WORK/run" 120
   echo "ok: SIG$name${options:+ ($options)}: status $STATUS after $took ms, at tick $(tick_now), trace whole"
 done
