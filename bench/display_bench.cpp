@@ -9,6 +9,8 @@
 // a window of that many times the picture, where both loops present it enlarged.
 // Usage: display_bench [seconds per phase, default 2] [rounds, default 5] [scale, default 1]
 #include <allegro.h>
+#include <xalleg.h>
+#include <allegro/platform/aintunix.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -40,6 +42,17 @@ static void start_in_data()
   start_show();
 }
 
+// Waits until the X server has carried out every request made so far: the library
+// does not wait for it, so without this one phase's drawing would be paid for by the next.
+static void finish_drawing()
+{
+  if (system_driver == NULL || system_driver->id != SYSTEM_XWINDOWS)
+    return;
+  XLOCK();
+  XSync(_xwin.display, False);
+  XUNLOCK();
+}
+
 struct RATE {
   long frames;
   double seconds;
@@ -55,6 +68,8 @@ static RATE show_for(double seconds)
     rate.frames++;
     rate.seconds = seconds_since(start);
   }
+  finish_drawing();
+  rate.seconds = seconds_since(start);
   return rate;
 }
 
@@ -67,6 +82,8 @@ static RATE bare_for(BITMAP *picture, double seconds)
     rate.frames++;
     rate.seconds = seconds_since(start);
   }
+  finish_drawing();
+  rate.seconds = seconds_since(start);
   return rate;
 }
 
@@ -98,6 +115,7 @@ int main(int argc, char **argv)
   if (freopen("/dev/null", "w", stdout) == NULL)
     return 1;
   start_in_data();
+  finish_drawing();
   BITMAP *picture = create_bitmap(320, 240);
   blit(buffer, picture, 0, 0, 0, 0, 320, 240);
   measure("the show from its start", picture, seconds, rounds);
