@@ -9,27 +9,14 @@ island="$top/build/island"
 [ -x "$island" ] || { echo "build first: ./scripts/build" >&2; exit 1; }
 fps=${1:-60} seconds=${2:-10}
 
-work=$(mktemp -d /tmp/island-cpu-XXXXXX)
-xvfb="" show=""
-stop() {
-  [ -n "$show" ] && kill "$show" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap stop EXIT
-
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-
-(cd "$top/data" && DISPLAY=":$(head -n 1 "$work/display")" SDL_AUDIODRIVER=dummy exec "$island" --fps "$fps" >/dev/null 2>&1) &
-show=$!
+# The private Xvfb, the program in the background and their clean-up, as the end-to-end tests have them.
+source "$top/tests/e2e/lib.sh"
+start_xvfb 1920x1080
+export SDL_AUDIODRIVER=dummy
+ISLAND_OPTIONS=(--fps "$fps")
+start_island "$island" "$top/data"
 sleep 3  # start-up: loading, the first frame
-ticks() { awk '{print $14 + $15}' "/proc/$show/stat"; }  # user + system, in clock ticks
+ticks() { awk '{print $14 + $15}' "/proc/$ISLAND_PID/stat"; }  # user + system, in clock ticks
 hz=$(getconf CLK_TCK)
 before=$(ticks)
 start=$(date +%s%N)

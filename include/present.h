@@ -30,8 +30,8 @@ int32_t largest_scale(int32_t w, int32_t h);
 int choose_video_modes(int32_t desktop_w, int32_t desktop_h, const OPTIONS *opt,
                        VIDEO_MODE tries[VIDEO_TRIES_MAX]);
 
-// The window's name and its class for the window manager ("island", not the
-// library's own); before the library starts, which makes its window at once.
+// The window's name, its class for the window manager ("island", not the
+// library's own) and its icon; before the library starts, which makes its window at once.
 void name_window();
 // Sets the first of the chosen modes that the library grants, names the
 // window, and clears the screen to black once; returns 0, or -1 with the

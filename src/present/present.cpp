@@ -8,6 +8,13 @@
 #include "options.h"
 #include "present.h"
 
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include <X11/xpm.h>
+#include <allegro/platform/aintunix.h>  // XLOCK, the library's lock on its X connection
+
+#include "island.xpm"  // the window's icon, drawn from the island's own art
+#endif
+
 int32_t present_scale = 1;
 int32_t present_x;
 int32_t present_y;
@@ -85,6 +92,41 @@ void name_window()
 #endif
 }
 
+// The library has an icon hook of its own, but it makes the icon in the colormap of
+// its window, which keeps six of the icon's colours: the icon is made here instead,
+// in the screen's own colormap, and handed to the window manager.
+static void set_window_icon()
+{
+#ifdef ALLEGRO_WITH_XWINDOWS
+  if (system_driver == NULL || system_driver->id != SYSTEM_XWINDOWS || _xwin.wm_window == None)
+    return;
+  XLOCK();
+  XpmAttributes attributes = {};
+  attributes.valuemask = XpmColormap | XpmVisual | XpmDepth;
+  attributes.colormap = DefaultColormap(_xwin.display, _xwin.screen);
+  attributes.visual = DefaultVisual(_xwin.display, _xwin.screen);
+  attributes.depth = DefaultDepth(_xwin.display, _xwin.screen);
+  Pixmap icon = None, mask = None;
+  if (XpmCreatePixmapFromData(_xwin.display, _xwin.wm_window, (char **)island_xpm, &icon, &mask,
+                              &attributes) == XpmSuccess) {
+    XWMHints *hints = XGetWMHints(_xwin.display, _xwin.wm_window);
+    if (hints == NULL)
+      hints = XAllocWMHints();
+    if (hints != NULL) {
+      hints->flags |= IconPixmapHint;
+      hints->icon_pixmap = icon;
+      if (mask != None) {
+        hints->flags |= IconMaskHint;
+        hints->icon_mask = mask;
+      }
+      XSetWMHints(_xwin.display, _xwin.wm_window, hints);
+      XFree(hints);
+    }
+  }
+  XUNLOCK();
+#endif
+}
+
 int set_video_mode(const OPTIONS *opt)
 {
   int desktop_w = 0, desktop_h = 0;
@@ -102,6 +144,7 @@ int set_video_mode(const OPTIONS *opt)
     if (set_gfx_mode(driver_id(mode->driver), mode->width, mode->height, 0, 0) != 0)
       continue;
     set_window_title("island");
+    set_window_icon();
     present_scale = mode->scale;
     present_x = (SCREEN_W - PICTURE_W * mode->scale) / 2;
     present_y = (SCREEN_H - PICTURE_H * mode->scale) / 2;

@@ -3,7 +3,8 @@
 # whole scale, centred on black; --window at the largest scale that leaves room for a
 # panel. Each enlarged picture, shrunk back, is the frame the headless renderer draws.
 # The pointer is hidden over the picture; a window is named and classed "island",
-# shows the pointer outside the picture and grabs neither pointer nor keyboard.
+# carries our icon, shows the pointer outside the picture and grabs neither pointer
+# nor keyboard.
 # Usage: scale_test.sh ISLAND RENDER_VIEW DATA_DIR DESKTOP_PROBE
 HERE=$(cd "$(dirname "$0")" && pwd)
 ISLAND=$1 RENDER_VIEW=$2 DATA=$3 PROBE=$4
@@ -32,9 +33,22 @@ check_mode() {  # NAME WINDOW_SIZE SCALE PICTURE_X PICTURE_Y [OPTION...]
   sleep 0.2
   [ "$("$PROBE" cursor)" = "cursor 0" ] || fail "$name: the pointer shows over the picture"
   if [ "${1:-}" = --window ]; then
-    xprop -id "$(xdotool search --classname '^island$' | head -n 1)" WM_CLASS WM_NAME >"$WORK/xprop"
+    window=$(xdotool search --classname '^island$' | head -n 1)
+    xprop -id "$window" WM_CLASS WM_NAME >"$WORK/xprop"
     grep -qx 'WM_CLASS(STRING) = "island", "island"' "$WORK/xprop" && grep -qx 'WM_NAME(STRING) = "island"' "$WORK/xprop" ||
       fail "$name: the window is $(tr '\n' ' ' <"$WORK/xprop")"
+    # The icon is ours: every opaque pixel of assets/icons/island.xpm, as it was drawn.
+    icon=$("$PROBE" icon "$window" "$WORK/icon.ppm")
+    [ "${icon% colours *}" = "icon 48x48" ] || fail "$name: the window's icon is '$icon'"
+    python3 - "$HERE/../../assets/icons/island.xpm" "$WORK/icon.ppm" <<'PY' || fail "$name: the icon is not ours"
+import subprocess, sys
+def pixels(path, channels):
+    return subprocess.run(["convert", path, "-depth", "8", channels + ":-"], capture_output=True, check=True).stdout
+ours, shown = pixels(sys.argv[1], "rgba"), pixels(sys.argv[2], "rgb")
+opaque = [i for i in range(48 * 48) if ours[4 * i + 3] != 0]
+wrong = sum(ours[4 * i:4 * i + 3] != shown[3 * i:3 * i + 3] for i in opaque)
+assert opaque and wrong == 0, f"{wrong} of {len(opaque)} opaque pixels differ"
+PY
     [ "$("$PROBE" grabs)" = "keyboard free pointer free" ] || fail "$name: the window holds a grab: $("$PROBE" grabs)"
     xdotool mousemove $((wx + 320 * scale + 20)) $((wy + 240 * scale + 20))
     sleep 0.2
