@@ -1,6 +1,5 @@
 // present.cpp -- the graphics mode for today's screens and the one way a frame reaches them.
 #include <allegro.h>
-#include <xalleg.h>
 
 #include <cstdio>
 #include <ctime>
@@ -9,6 +8,7 @@
 #include "present.h"
 
 #ifdef ALLEGRO_WITH_XWINDOWS
+#include <xalleg.h>
 #include <X11/xpm.h>
 #include <allegro/platform/aintunix.h>  // XLOCK, the library's lock on its X connection
 

@@ -221,20 +221,24 @@ TEST(FrameCap, TheRateHoldsOverManyFrames)
 
 // ---- the stop signals ----
 
-TEST(StopSignals, EachEndsTheShowAtTheTopOfThePassLikeEsc)
+TEST(StopSignals, EachEndsTheShowAtTheTopOfThePassLikeEscInEitherMode)
 {
   catch_stop_signals();
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    reset_world();
-    set_credits_page(1);
-    EXPECT_EQ(stop_signal, 0);
-    raise(number);
-    EXPECT_EQ(stop_signal, number) << "the handler notes the signal and nothing else";
-    tick_counter = 3;
-    EXPECT_EQ(trace_of([] { EXPECT_EQ(main_loop_pass(), 0); }), "") << number;
-    EXPECT_EQ(tick_counter.load(), 3) << number;
-    EXPECT_EQ(show_tick, 0) << number;
-  }
+  for (int mode : {0, 1})
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      reset_world();
+      set_credits_page(1);
+      credits_mode = mode;
+      clear_to_color(screen, makecol(1, 2, 3));
+      EXPECT_EQ(stop_signal, 0);
+      raise(number);
+      EXPECT_EQ(stop_signal, number) << "the handler notes the signal and nothing else";
+      tick_counter = 3;
+      EXPECT_EQ(trace_of([] { EXPECT_EQ(main_loop_pass(), 0); }), "") << number << " mode " << mode;
+      EXPECT_EQ(tick_counter.load(), 3) << number << " mode " << mode;
+      EXPECT_EQ(show_tick, 0) << number << " mode " << mode;
+      EXPECT_EQ(getpixel(screen, 100, 100), makecol(1, 2, 3)) << "nothing drawn";
+    }
   stop_signal = 0;
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
     signal(number, SIG_DFL);
