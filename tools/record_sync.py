@@ -94,7 +94,8 @@ def run(program, data, audio, seconds, progress, timing_path):
     env.pop("AUDIODEV", None)
     err = open(timing_path + ".err", "wb")
     try:
-        process = subprocess.Popen([program], cwd=data, env=env, stdout=subprocess.PIPE, stderr=err)
+        # --scale 1: the library's own 320 x 240 mode, the picture pixel for pixel.
+        process = subprocess.Popen([program, "--scale", "1"], cwd=data, env=env, stdout=subprocess.PIPE, stderr=err)
     except OSError as e:
         fail(f"cannot run {program}: {e.strerror}")
     # A TERM from record.sh (on Ctrl+C, say) ends the show too; record.sh cleans up the rest.
