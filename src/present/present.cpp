@@ -18,6 +18,9 @@
 int32_t present_scale = 1;
 int32_t present_x;
 int32_t present_y;
+// The 16-bit frame converted to the screen's depth, before it is enlarged: the
+// conversion then runs over 320 x 240 pixels, not over every pixel of the screen.
+static BITMAP *converted;
 
 int32_t largest_scale(int32_t w, int32_t h)
 {
@@ -141,7 +144,18 @@ int set_video_mode(const OPTIONS *opt)
   }
   for (int i = 0; i < count; i++) {
     const VIDEO_MODE *mode = &tries[i];
-    if (set_gfx_mode(driver_id(mode->driver), mode->width, mode->height, 0, 0) != 0)
+    // The library's own mode is 16 bits as ever; an enlarged one takes the desktop's
+    // own depth if it can, so that the library has nothing left to convert on the way
+    // out, and 16 bits otherwise.
+    int depth = mode->driver == DRIVER_AUTODETECT ? 16 : desktop_color_depth();
+    set_color_depth(depth > 0 ? depth : 16);
+    int set = set_gfx_mode(driver_id(mode->driver), mode->width, mode->height, 0, 0);
+    if (set != 0 && depth > 0 && depth != 16) {
+      set_color_depth(16);
+      set = set_gfx_mode(driver_id(mode->driver), mode->width, mode->height, 0, 0);
+    }
+    set_color_depth(16);  // the buffer and every picture stay 16-bit, whatever the screen
+    if (set != 0)
       continue;
     set_window_title("island");
     set_window_icon();
@@ -149,7 +163,9 @@ int set_video_mode(const OPTIONS *opt)
     present_x = (SCREEN_W - PICTURE_W * mode->scale) / 2;
     present_y = (SCREEN_H - PICTURE_H * mode->scale) / 2;
     // The borders stay black; frames only ever cover the picture's own place.
-    clear_to_color(screen, makecol(0, 0, 0));
+    clear_to_color(screen, makecol_depth(bitmap_color_depth(screen), 0, 0, 0));
+    if (bitmap_color_depth(screen) != 16)
+      converted = create_bitmap_ex(bitmap_color_depth(screen), PICTURE_W, PICTURE_H);
     return 0;
   }
   return -1;
@@ -157,6 +173,10 @@ int set_video_mode(const OPTIONS *opt)
 
 void present(BITMAP *frame)
 {
+  if (converted != NULL) {
+    blit(frame, converted, 0, 0, 0, 0, frame->w, frame->h);
+    frame = converted;
+  }
   if (present_scale == 1)
     blit(frame, screen, 0, 0, present_x, present_y, frame->w, frame->h);
   else
