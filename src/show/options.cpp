@@ -12,7 +12,9 @@ OPTIONS options = {VIDEO_AUTO, SCALE_LARGEST, 0};
 const char usage_text[] =
     "Usage: island [OPTION]...\n"
     "A self-running island show with music; it ends by itself after six minutes.\n"
-    "Run it from the folder that holds its data files. The trace goes to standard output.\n"
+    "It reads its data files from the working directory when that holds map.dat or\n"
+    "height.dat (the data folder of its sources), and otherwise from the folder it was\n"
+    "installed with, " ISLAND_INSTALLED_DATA_DIR ". The trace goes to standard output.\n"
     "\n"
     "By default the show fills the screen: the 320 x 240 picture is enlarged by the\n"
     "largest whole number that fits, centred on black. Without full screen it opens a\n"

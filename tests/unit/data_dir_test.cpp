@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "options.h"
 #include "show.h"
 
 using testing::ExitedWithCode;
@@ -104,4 +105,10 @@ TEST(DataDir, TheInstalledFolderIsAbsolute)
   ASSERT_NE(installed_data_dir, nullptr);
   EXPECT_EQ(installed_data_dir[0], '/');
   EXPECT_NE(std::string(installed_data_dir).find("island"), std::string::npos);
+}
+
+TEST(DataDir, HelpNamesTheInstalledFolder)
+{
+  EXPECT_NE(std::string(usage_text).find(std::string(installed_data_dir) + "."), std::string::npos)
+      << usage_text;
 }
