@@ -4,8 +4,7 @@
 #include <cstdlib>
 
 #include "actors.h"
-#include "bad_input.h"
-#include "bmp_check.h"
+#include "data.h"
 
 ACTOR *actor_head;
 ACTOR *actor_tail;

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "bad_input.h"
+#include "data.h"
 #include "show.h"
 
 // Fixed when the program is built (see CMakeLists.txt): where `cmake --install` puts data/.

@@ -7,9 +7,8 @@
 #include <ctime>
 
 #include "actors.h"
-#include "bad_input.h"
-#include "bmp_check.h"
 #include "credits.h"
+#include "data.h"
 #include "options.h"
 #include "present.h"
 #include "show.h"

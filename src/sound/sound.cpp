@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bad_input.h"
+#include "data.h"
 
 // The show opens one stream and keeps no handle; this is that stream.
 struct FSOUND_STREAM {

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bad_input.h"
-#include "bmp_check.h"
+#include "data.h"
 #include "terrain.h"
 
 MAP_CELL **terrain;

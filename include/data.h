@@ -1,4 +1,6 @@
-// bad_input.h -- the one way start-up reports a broken data file.
+// data.h -- the checks that stop start-up at a broken data file.
+// Called by start-up, the terrain loader, the sprite loader and the sound layer;
+// calls nothing of the show.
 #pragma once
 
 #include <cstdio>
@@ -16,3 +18,9 @@ enum { EXIT_BAD_INPUT = 2 };
 // with *fault set ("is a directory", "is not a regular file", "cannot be read:
 // REASON") otherwise.
 FILE *open_data_file(const char *name, const char **fault);
+
+// Null when the file is a BMP that the loader reads safely: uncompressed (or
+// bit-field) pixels of 1 to 32 bits, at most max_width x max_height pixels, and
+// all its pixel rows present. Otherwise a short description of the fault, for
+// the start-up error line.
+const char *bmp_fault(const char *name, int max_width, int max_height);

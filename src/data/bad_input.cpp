@@ -1,5 +1,5 @@
 // bad_input.cpp -- one clear line on standard error for a broken data file, then status 2.
-#include "bad_input.h"
+#include "data.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,12 +1,10 @@
 // bmp_check.cpp -- refuses BMP files that the picture loader would crash on or fill with garbage.
 // The library's loader trusts the header: a huge width overflows its sizes, and its
 // run-length decoder writes past its rows on malformed data; a file cut short loads as garbage.
-#include "bmp_check.h"
+#include "data.h"
 
 #include <cstdint>
 #include <cstdio>
-
-#include "bad_input.h"
 
 enum {
   FILE_HEADER_SIZE = 14,
