@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-#include "show.h"
+#include "terrain.h"
 
 extern "C" {
 void __real_blit(BITMAP *src, BITMAP *dst, int sx, int sy, int dx, int dy, int w, int h);

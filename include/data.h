@@ -1,9 +1,16 @@
-// data.h -- the checks that stop start-up at a broken data file.
+// data.h -- the data files the show loads, and the checks that stop start-up at a broken one.
 // Called by start-up, the terrain loader, the sprite loader and the sound layer;
 // calls nothing of the show.
 #pragma once
 
 #include <cstdio>
+
+// The files read from the working directory; the sprite files are named in the
+// actors' sprite sets.
+const char TILESET_FILE[] = "tileset.bmp";
+const char MAP_FILE[] = "map.dat";
+const char HEIGHT_FILE[] = "height.dat";
+const char MUSIC_FILE[] = "animation.mp3";
 
 enum { EXIT_BAD_INPUT = 2 };
 

@@ -4,8 +4,6 @@
 #include <csignal>
 #include <cstdint>
 
-struct BITMAP;
-
 enum {
   TICKS_PER_SECOND = 60,
   WORLD_UPDATE_TICKS = 3,  // a world update needs this many ticks since the last
@@ -27,9 +25,6 @@ extern volatile sig_atomic_t stop_signal;  // INT, TERM, HUP or QUIT once one as
 extern int32_t show_tick;      // ticks processed since the clock was installed (60 a second)
 extern int16_t sim_ticks;      // ticks processed since the last world update
 extern int32_t key_delay[4];   // repeat delays in ticks: left, right, up, down
-extern int32_t scroll_x;       // camera: column of the top-left cell in view, 0..80
-extern int32_t scroll_y;       // camera: row of the top-left cell in view, 0..57
-extern BITMAP *buffer;         // 320 x 240 off-screen frame
 extern const WAYPOINT camera_path[CAMERA_PATH_SIZE];
 extern int32_t waypoint_index; // entry the camera last jumped to
 
@@ -62,4 +57,6 @@ void unblock_stop_signals();
 
 // Per tick and per pass.
 void run_timeline();
+void build_office(int x0, int y0, int size);
+void count_down_keys();
 void handle_keys();

@@ -23,15 +23,19 @@ enum {
 };
 
 enum {
+  MAP_COLS = 100,        // columns of the terrain grid
+  MAP_ROWS = 72,         // rows of the terrain grid
+  FRAME_WIDTH = 320,     // pixels across the picture, buffer and screen alike
+  FRAME_HEIGHT = 240,    // pixels down the picture
   CELL_SIZE = 16,        // pixels per cell side at height 0
-  VIEW_COLS = 20,        // cells across the 320-pixel picture
-  VIEW_ROWS = 15,        // cells down the 240-pixel picture
+  VIEW_COLS = FRAME_WIDTH / CELL_SIZE,   // 20 cells across the picture
+  VIEW_ROWS = FRAME_HEIGHT / CELL_SIZE,  // 15 cells down the picture
   TILE_STRIDE = 15,      // pixels per tile in the tile-set strip
   TILE_FACE = 14,        // pixels per side of a top face or wall image
   TILESET_MIN_HEIGHT = 28,
   TILESET_MAX_WIDTH = 16384,  // over a thousand tiles; a bigger strip is a mistake, not a tile set
   TILESET_MAX_HEIGHT = 1024,
-  TERRAIN_FILE_CELLS = 7200,
+  TERRAIN_FILE_CELLS = MAP_COLS * MAP_ROWS,  // characters each terrain file holds: 7,200
   SITE_START_HEIGHT = 16,
   SITE_TARGET_HEIGHT = 72
 };
@@ -53,10 +57,14 @@ typedef struct TILE {
 } TILE;
 
 extern MAP_CELL **terrain;   // terrain[column][row], one block of rows per column
-extern int32_t map_cols;     // 100 once alloc_map has run
-extern int32_t map_rows;     // 72 once alloc_map has run
+extern int32_t map_cols;     // MAP_COLS once alloc_map has run
+extern int32_t map_rows;     // MAP_ROWS once alloc_map has run
 extern TILE *tiles;          // one entry per tile type
 extern int16_t tile_count;   // entries in tiles
+// The renderer's camera and frame; the keys and the timeline move the camera.
+extern int32_t scroll_x;     // column of the top-left cell in view, 0..80
+extern int32_t scroll_y;     // row of the top-left cell in view, 0..57
+extern BITMAP *buffer;       // FRAME_WIDTH x FRAME_HEIGHT off-screen frame, made at start-up
 
 // Loading (start-up only; bad files end the program with status 2).
 void load_tileset();
@@ -80,4 +88,3 @@ void blit_whole(BITMAP *src, BITMAP *dst, int x, int y);
 
 // Motion, once per world update: water bobs, sites rise.
 void animate_terrain();
-void build_office(int x0, int y0, int size);

@@ -2,7 +2,6 @@
 #include <allegro.h>
 
 #include "actors.h"
-#include "show.h"
 #include "terrain.h"
 
 enum {

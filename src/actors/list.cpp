@@ -50,7 +50,8 @@ static ACTOR *new_actor()
   return actor;
 }
 
-void load_sprites()
+// The empty list: two end markers that every pass walks between.
+void start_actor_list()
 {
   actor_head = new_actor();
   actor_tail = new_actor();
@@ -58,6 +59,13 @@ void load_sprites()
   actor_head->next = actor_tail;
   actor_tail->prev = actor_head;
   actor_tail->next = NULL;
+}
+
+// The actors' one step of start-up: the empty list first, ready for the cast,
+// then every sprite image (the graphics mode must be set by now).
+void load_sprites()
+{
+  start_actor_list();
   for (int s = 0; s < sprite_set_count; s++) {
     const SPRITE_SET *set = &sprite_sets[s];
     ANIM *anim = &anims[set->kind][set->state];

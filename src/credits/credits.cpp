@@ -5,7 +5,6 @@
 
 #include "credits.h"
 #include "present.h"
-#include "show.h"
 #include "terrain.h"
 
 int32_t credits_mode;
@@ -39,6 +38,8 @@ void set_credits_page(int32_t page)
   page_timer = FIRST_PAGE_TICKS;
 }
 
+// Called every tick of the whole show, so the counter is at page 209 by the
+// time the credits begin; the timeline then sets it back to page 1.
 void tick_credits()
 {
   page_timer--;
@@ -48,6 +49,7 @@ void tick_credits()
   }
 }
 
+// Draws the current page, or ends the program (status 0) once the pages are over.
 void draw_credits()
 {
   clear_to_color(buffer, 0);

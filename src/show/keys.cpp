@@ -6,6 +6,16 @@
 #include "show.h"
 #include "terrain.h"
 
+int32_t key_delay[4];
+
+// Once per tick, before the keys are read.
+void count_down_keys()
+{
+  for (int32_t &delay : key_delay)
+    if (delay != 0)
+      delay--;
+}
+
 // A key blocked by its bound or its delay never blocks the opposite key.
 void handle_keys()
 {

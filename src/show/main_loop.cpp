@@ -8,14 +8,23 @@
 #include "show.h"
 #include "terrain.h"
 
+std::atomic<int32_t> tick_counter{0};
+int32_t show_tick;
+int16_t sim_ticks;
+
+// Runs on Allegro's timer thread: nothing but the increment.
+void timer_tick()
+{
+  tick_counter.fetch_add(1);
+}
+
 static void process_tick()
 {
   sim_ticks = (int16_t)(sim_ticks + 1);
-  for (int32_t &delay : key_delay)
-    if (delay != 0)
-      delay--;
+  count_down_keys();
   tick_counter.fetch_sub(1);
   show_tick++;
+  // Every tick, not only in the credits: see tick_credits.
   tick_credits();
   printf("[EVENTTIMER %d]", show_tick);
   run_timeline();
@@ -31,6 +40,7 @@ int main_loop_pass()
     process_tick();
   handle_keys();
   if (credits_mode != 0) {
+    // Past the last page this ends the program with status 0.
     draw_credits();
     return 1;
   }

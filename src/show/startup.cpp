@@ -16,22 +16,9 @@
 #include "terrain.h"
 #include "trace.h"
 
-std::atomic<int32_t> tick_counter{0};
 std::atomic<int32_t> close_requested{0};
-int32_t show_tick;
-int16_t sim_ticks;
-int32_t key_delay[4];
-int32_t scroll_x;
-int32_t scroll_y;
-BITMAP *buffer;
 
-static const char *const terrain_files[] = {"tileset.bmp", "map.dat", "height.dat"};
-
-// Runs on Allegro's timer thread: nothing but the increment.
-void timer_tick()
-{
-  tick_counter.fetch_add(1);
-}
+static const char *const terrain_files[] = {TILESET_FILE, MAP_FILE, HEIGHT_FILE};
 
 // Runs on the library's thread; the main loop ends the show as it does for Esc.
 static void close_button()
@@ -42,6 +29,8 @@ static void close_button()
 void init_timer()
 {
   install_int_ex(timer_tick, BPS_TO_TIMER(TICKS_PER_SECOND));
+  // Seeded here, with the clock, because the terrain loader draws the water's
+  // bob from rand and must find it seeded.
   srand(time(NULL));
 }
 
@@ -73,6 +62,7 @@ void init_system()
   set_close_button_callback(close_button);
   init_timer();
   init_video();
+  // The images need the graphics mode set; load_sprites also makes the empty actor list.
   load_sprites();
 }
 
@@ -124,10 +114,10 @@ void start_show()
   alloc_map();
   load_map();
   populate();
-  buffer = create_bitmap(320, 240);
+  buffer = create_bitmap(FRAME_WIDTH, FRAME_HEIGHT);
   draw_terrain();
   FSOUND_Init(44100, 512, 0);
-  FSOUND_Stream_Play(0, FSOUND_Stream_Open("animation.mp3", FSOUND_2D, 0, 0));
+  FSOUND_Stream_Play(0, FSOUND_Stream_Open(MUSIC_FILE, FSOUND_2D, 0, 0));
   credits_mode = 0;
   set_credits_page(1);
 }

@@ -1,4 +1,5 @@
 // timeline.cpp -- the show's script: camera cuts, the two office blocks and the start of the credits.
+#include "actors.h"
 #include "credits.h"
 #include "show.h"
 #include "terrain.h"
@@ -34,6 +35,20 @@ const WAYPOINT camera_path[CAMERA_PATH_SIZE] = {
   {66, 25},  // 14
   {PATH_END, PATH_END},
 };
+
+// The office is spawned before the cells change, in the same call, so no frame
+// shows a site without its office.
+void build_office(int x0, int y0, int size)
+{
+  spawn_actor(x0 + size / 2, y0 + size / 2, KIND_OFFICE, STATE_IDLE);
+  for (int x = x0; x < x0 + size; x++)
+    for (int y = y0; y < y0 + size; y++) {
+      MAP_CELL *cell = &terrain[x][y];
+      cell->type = TYPE_SITE;
+      cell->height = SITE_START_HEIGHT;
+      cell->target_height = SITE_TARGET_HEIGHT;
+    }
+}
 
 static void cut_to_next_waypoint()
 {

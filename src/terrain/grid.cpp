@@ -14,10 +14,6 @@ int32_t map_rows;
 TILE *tiles;
 int16_t tile_count;
 
-static const char TILESET_FILE[] = "tileset.bmp";
-static const char MAP_FILE[] = "map.dat";
-static const char HEIGHT_FILE[] = "height.dat";
-
 enum { BOBBING = -1 };  // height value of "-" (and of "/", whose code gives -1 anyway)
 
 void load_tileset()
@@ -48,8 +44,8 @@ void load_tileset()
 
 void alloc_map()
 {
-  map_cols = 100;
-  map_rows = 72;
+  map_cols = MAP_COLS;
+  map_rows = MAP_ROWS;
   terrain = (MAP_CELL **)malloc(sizeof(MAP_CELL *) * map_cols);
   for (int x = 0; x < map_cols; x++)
     terrain[x] = (MAP_CELL *)calloc(map_rows, sizeof(MAP_CELL));

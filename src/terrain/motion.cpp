@@ -1,5 +1,4 @@
 // motion.cpp -- bobbing water and rising construction sites, once per world update.
-#include "actors.h"
 #include "terrain.h"
 
 // The bob turns only where the height equals a bound; the loader guarantees
@@ -29,19 +28,5 @@ void animate_terrain()
         bob(cell);
       if (cell->target_height != 0 && cell->type == TYPE_SITE)
         rise(cell);
-    }
-}
-
-// The office is spawned before the cells change, in the same call, so no frame
-// shows a site without its office.
-void build_office(int x0, int y0, int size)
-{
-  spawn_actor(x0 + size / 2, y0 + size / 2, KIND_OFFICE, STATE_IDLE);
-  for (int x = x0; x < x0 + size; x++)
-    for (int y = y0; y < y0 + size; y++) {
-      MAP_CELL *cell = &terrain[x][y];
-      cell->type = TYPE_SITE;
-      cell->height = SITE_START_HEIGHT;
-      cell->target_height = SITE_TARGET_HEIGHT;
     }
 }

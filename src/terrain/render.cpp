@@ -3,8 +3,11 @@
 
 #include "actors.h"
 #include "present.h"
-#include "show.h"
 #include "terrain.h"
+
+int32_t scroll_x;
+int32_t scroll_y;
+BITMAP *buffer;
 
 void blit_whole(BITMAP *src, BITMAP *dst, int x, int y)
 {
