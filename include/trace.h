@@ -1,7 +1,19 @@
-// trace.h -- where printf's trace goes: standard output, through a buffer that a
-// thread of its own empties, so a slow or stalled reader never holds up the show.
+// trace.h -- the trace on standard output: the world update's line, written for the
+// rules, and the way out, through a buffer that a thread of its own empties, so a slow
+// or stalled reader never holds up the show.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+
+// The world update's line, "SPRITE ME: " then per actor its kind, and per walker its
+// counts while walking and its position; it reaches printf at the end or when full.
+void trace_update_begin();
+void trace_kind(int32_t kind);
+void trace_walk_counts(int32_t steps, int32_t step_timer);
+void trace_position(int32_t x, int32_t y);
+void trace_update_end();
+// Hands what the line holds to printf; trace_update_end does it for the pass.
+void trace_flush();
 
 enum { TRACE_RING_SIZE = 4 << 20 };  // bytes of trace held for a reader that lags (~10 s late in the show)
 enum { TRACE_DRAIN_PATIENCE_MS = 1000 };  // at exit, how long a reader may take nothing before the rest is given up

@@ -1,10 +1,9 @@
 // behaviour.cpp -- one world update of every actor: walkers, emitters and huts, with the trace line.
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "actors.h"
 #include "terrain.h"
+#include "trace.h"
 
 int16_t rest_time = 20;
 
@@ -18,66 +17,6 @@ enum {
 };
 
 enum { HEADING_DOWN = 0, HEADING_UP = 1, HEADING_LEFT = 2, HEADING_RIGHT = 3 };
-
-// The trace of a pass: some 20 KB with the crowd of the last minutes, in pieces of two
-// to twenty characters. A printf per piece cost more than all the behaviour, so the
-// pieces are written here as printf's "%d" would write them and the text goes to printf
-// in large runs. Nothing else prints while a pass runs, so the trace is the same, byte
-// for byte and in the same order.
-enum {
-  TRACE_SIZE = 16384,
-  TRACE_PIECE_MAX = 64  // room enough for any one piece of the trace
-};
-static char trace_text[TRACE_SIZE];
-static int trace_length;
-
-static void trace_flush()
-{
-  if (trace_length > 0)
-    printf("%.*s", trace_length, trace_text);
-  trace_length = 0;
-}
-
-// Makes room for the next piece.
-static void trace_room()
-{
-  if (trace_length > TRACE_SIZE - TRACE_PIECE_MAX)
-    trace_flush();
-}
-
-template <int N> static void trace_piece(const char (&text)[N])
-{
-  memcpy(trace_text + trace_length, text, N - 1);
-  trace_length += N - 1;
-}
-
-// As "%d" prints it.
-static void trace_int(int32_t value)
-{
-  char *out = trace_text + trace_length;
-  // Kinds, positions and counters: nearly every number has one or two digits.
-  if (value >= 0 && value < 100) {
-    if (value >= 10)
-      *out++ = (char)('0' + value / 10);
-    *out++ = (char)('0' + value % 10);
-    trace_length = (int)(out - trace_text);
-    return;
-  }
-  uint32_t magnitude = (uint32_t)value;
-  if (value < 0) {
-    *out++ = '-';
-    magnitude = 0u - magnitude;
-  }
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = (char)('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (count > 0)
-    *out++ = digits[--count];
-  trace_length = (int)(out - trace_text);
-}
 
 static int is_walker(int kind)
 {
@@ -121,10 +60,8 @@ void react_to_cell(ACTOR *actor, MAP_CELL *cell)
     break;
   case INFLUENCE_FIRE:
     if (walking && actor->rest == 0) {
-      set_state(actor, STATE_DANCE);
       actor->rest = rest_time;
-      actor->steps = DANCE_PERIODS;
-      actor->step_timer = 0;
+      begin_period_state(actor, STATE_DANCE);
     }
     break;
   case INFLUENCE_SHADE:
@@ -164,8 +101,7 @@ static void attempt_move(ACTOR *actor, MAP_CELL *here, MAP_CELL *const neighbour
   }
 }
 
-// update_walker without printing: its trace waits in trace_text.
-static void walk(ACTOR *actor)
+void update_walker(ACTOR *actor)
 {
   int x = actor->x;
   int y = actor->y;
@@ -192,12 +128,7 @@ static void walk(ACTOR *actor)
   }
   if (actor->state == STATE_WALK) {
     actor->step_timer++;
-    trace_room();
-    trace_piece("count1 ");
-    trace_int(actor->steps);
-    trace_piece(" , count2 ");
-    trace_int(actor->step_timer);
-    trace_piece(" \n");
+    trace_walk_counts(actor->steps, actor->step_timer);
     if (actor->step_timer > STEP_PERIOD - 1) {
       attempt_move(actor, here, neighbours);
       actor->steps--;
@@ -213,12 +144,6 @@ static void walk(ACTOR *actor)
   }
   if (actor->steps == 0)
     set_state(actor, STATE_IDLE);
-}
-
-void update_walker(ACTOR *actor)
-{
-  walk(actor);
-  trace_flush();
 }
 
 void update_hut(ACTOR *actor)
@@ -259,26 +184,18 @@ void apply_influence(ACTOR *actor)
 
 void update_actors()
 {
-  trace_piece("SPRITE ME: ");
+  trace_update_begin();
   // An actor spawned during the pass sits before actor_tail, so it is visited too.
   for (ACTOR *p = actor_head->next; p->next != NULL; p = p->next) {
-    trace_room();
-    trace_int(p->kind);
-    trace_piece(" ");
+    trace_kind(p->kind);
     if (is_walker(p->kind)) {
-      walk(p);
-      trace_room();
-      trace_piece("(");
-      trace_int(p->x);
-      trace_piece(", ");
-      trace_int(p->y);
-      trace_piece(") ");
+      update_walker(p);
+      trace_position(p->x, p->y);
     } else if (p->kind >= KIND_CAMPFIRE && p->kind <= KIND_OFFICE) {
       apply_influence(p);
     } else if (p->kind == KIND_HUT) {
       update_hut(p);
     }
   }
-  trace_piece("\n");
-  trace_flush();
+  trace_update_end();
 }

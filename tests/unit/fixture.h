@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "trace.h"
+
 struct BITMAP;
 struct MAP_CELL;
 
@@ -21,12 +23,14 @@ void reset_world();
 // The cell at (x, y) of the current grid.
 MAP_CELL &cell(int x, int y);
 
-// The text a callback prints on standard output.
+// The text a callback prints on standard output, with what it left in the
+// world update's line (update_walker alone leaves its counts there).
 template <typename F> std::string trace_of(F &&body)
 {
   fflush(stdout);
   testing::internal::CaptureStdout();
   body();
+  trace_flush();
   fflush(stdout);
   return testing::internal::GetCapturedStdout();
 }
