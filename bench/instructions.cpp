@@ -30,7 +30,7 @@ CASE void updates_crowd(const std::vector<ACTOR *> &huts)
 int main()
 {
   world_with(22);
-  QuietTrace quiet;
+  QUIET_OUTPUT quiet;
   // Warm: the first frame after start-up is no different, but keep the cases alike.
   draw_terrain();
   FRAME_CALLS initial = record_calls([] { draw_terrain(); });

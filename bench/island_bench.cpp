@@ -38,7 +38,7 @@ enum { TICKS_PER_SAMPLE = 60 };
 static void BM_Frame(benchmark::State &state)
 {
   world_with((int)state.range(0));
-  QuietTrace quiet;
+  QUIET_OUTPUT quiet;
   FRAME_CALLS calls = record_calls([] { draw_terrain(); });
   double frame_time = 0, floor_time = 0;
   uint64_t frame_allocations = 0;
@@ -72,7 +72,7 @@ BENCHMARK(BM_Frame)->Arg(22)->Arg(600)->UseManualTime()->Unit(benchmark::kMicros
 static void BM_WorldUpdate(benchmark::State &state)
 {
   world_with((int)state.range(0));
-  QuietTrace quiet;
+  QUIET_OUTPUT quiet;
   std::vector<ACTOR *> huts = hold_huts();
   double terrain_time = 0, actors_time = 0;
   for (auto _ : state) {
@@ -103,7 +103,7 @@ static std::vector<FRAME_CALLS> record_show()
 {
   std::vector<FRAME_CALLS> samples;
   fresh_world();
-  QuietTrace quiet;
+  QUIET_OUTPUT quiet;
   for (int tick = 1; tick <= show_ticks; tick++) {
     if ((tick - 1) % TICKS_PER_SAMPLE == 0)
       samples.push_back(record_calls([] { drive_one_tick(); }));
@@ -118,7 +118,7 @@ static void BM_WholeShow(benchmark::State &state)
   static std::vector<FRAME_CALLS> samples = record_show();
   for (auto _ : state) {
     fresh_world();
-    QuietTrace quiet;
+    QUIET_OUTPUT quiet;
     int actors_before = count_actors();
     uint64_t show_allocations = 0;
     double show_time = 0, floor_time = 0;

@@ -2,7 +2,6 @@
 #include "world.h"
 
 #include <allegro.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,36 +16,6 @@
 
 uint64_t allocations;
 
-QuietTrace::QuietTrace()
-{
-  fflush(stdout);
-  saved = dup(1);
-  int null = open("/dev/null", O_WRONLY);
-  dup2(null, 1);
-  close(null);
-}
-
-QuietTrace::~QuietTrace()
-{
-  fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-}
-
-void start_headless()
-{
-  static bool started = false;
-  if (started)
-    return;
-  install_allegro(SYSTEM_NONE, &errno, atexit);
-  set_color_depth(16);
-  screen = create_bitmap(320, 240);
-  buffer = create_bitmap(320, 240);
-  if (chdir(ISLAND_DATA_DIR) != 0)
-    abort();
-  started = true;
-}
-
 // What an earlier world allocated, still reachable from here: the program itself never
 // frees its world, and replays still draw the sprites and tiles of earlier worlds.
 struct KEPT_WORLD {
@@ -60,44 +29,20 @@ static std::vector<KEPT_WORLD> *kept_worlds = new std::vector<KEPT_WORLD>;
 void fresh_world()
 {
   start_headless();
+  if (chdir(ISLAND_DATA_DIR) != 0)
+    abort();
   if (actor_head != NULL) {
     KEPT_WORLD kept = {actor_head, terrain, tiles, {}};
     memcpy(kept.anims, anims, sizeof anims);
     kept_worlds->push_back(kept);
   }
-  QuietTrace quiet;
-  srand(1);
-  tick_counter = 0;
-  close_requested = 0;
-  show_tick = 0;
-  sim_ticks = 0;
-  memset(key_delay, 0, sizeof key_delay);
-  memset((void *)key, 0, KEY_MAX);
-  scroll_x = 0;
-  scroll_y = 0;
-  waypoint_index = 0;
-  load_sprites();
-  load_tileset();
-  alloc_map();
-  load_map();
-  populate();
-  clear_to_color(buffer, 0);
-  draw_terrain();
-  credits_mode = 0;
-  set_credits_page(1);
-}
-
-int count_actors()
-{
-  int count = 0;
-  for (ACTOR *p = actor_head->next; p->next != NULL; p = p->next)
-    count++;
-  return count;
+  QUIET_OUTPUT quiet;
+  load_island(1);
 }
 
 void grow_crowd(int actors)
 {
-  QuietTrace quiet;
+  QUIET_OUTPUT quiet;
   // The world updates at which the show's timeline starts the two office blocks.
   const int first_office = 5100 / WORLD_UPDATE_TICKS, second_office = 6000 / WORLD_UPDATE_TICKS;
   for (int update = 1; count_actors() < actors; update++) {
@@ -113,16 +58,11 @@ void grow_crowd(int actors)
 int actors_in_view(int x, int y)
 {
   int count = 0;
-  for (ACTOR *p = actor_head->next; p->next != NULL; p = p->next)
+  for_each_actor([&](ACTOR *p) {
     if (p->x >= x && p->x <= x + VIEW_COLS && p->y >= y && p->y <= y + VIEW_ROWS)
       count++;
+  });
   return count;
-}
-
-void drive_one_tick()
-{
-  tick_counter = 1;
-  main_loop_pass();
 }
 
 // Where the crowd stands thickest among the views the camera path shows.
@@ -151,9 +91,10 @@ void world_with(int actors)
 std::vector<ACTOR *> hold_huts()
 {
   std::vector<ACTOR *> huts;
-  for (ACTOR *p = actor_head->next; p->next != NULL; p = p->next)
+  for_each_actor([&](ACTOR *p) {
     if (p->kind == KIND_HUT)
       huts.push_back(p);
+  });
   return huts;
 }
 

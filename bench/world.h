@@ -4,22 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-struct ACTOR;
+#include "headless.h"
 
-// The trace goes to /dev/null while it lives; the report still reaches standard output.
-struct QuietTrace {
-  int saved;
-  QuietTrace();
-  ~QuietTrace();
-};
-
-// Headless Allegro with memory bitmaps for screen and buffer (once per process).
-void start_headless();
-
-// The island as the program has it after start-up, from the files in data/: a
-// fresh grid, tile set, sprite set and initial cast, every clock and camera
-// variable at its start value and the random generator seeded with 1, so that
-// two fresh worlds run the very same show. The old world is left allocated.
+// The island as the program has it after start-up, from the files in data/, with
+// the random generator seeded with 1 (load_island). The old world is kept reachable.
 void fresh_world();
 
 // Runs world updates as the show does (with its two office blocks) until the
@@ -35,14 +23,8 @@ void world_with(int actors);
 std::vector<ACTOR *> hold_huts();
 void hold_back(const std::vector<ACTOR *> &huts);
 
-int count_actors();
-
 // Actors draw_actors would hand to draw_sprite with the camera at (x, y).
 int actors_in_view(int x, int y);
-
-// One pass of the real main loop with exactly one pending tick, as on a machine
-// that draws one frame per tick.
-void drive_one_tick();
 
 // Allocations (malloc, calloc, realloc) made in this process so far; counted only
 // where the benchmark binary replaces the allocator's entry points (alloc_count.cpp,

@@ -66,6 +66,7 @@ extern ANIM anims[KIND_COUNT][STATE_COUNT];
 extern int16_t rest_time;  // rest a dance or a sleep begins with: 20
 
 // The list and the cast.
+void reset_actors();
 void start_actor_list();
 void load_sprites();  // the sprite images, and the empty list through start_actor_list
 void spawn_actor(int32_t x, int32_t y, int16_t kind, int16_t state);

@@ -22,6 +22,7 @@ typedef struct VIDEO_MODE {
 extern int32_t present_scale;  // 1.. ; 1 until a scaled mode is set (memory screens in tests)
 extern int32_t present_x;      // top-left corner of the picture on screen, pixels
 extern int32_t present_y;
+void reset_present();
 
 // The largest whole scale at which the picture fits w x h; at least 1.
 int32_t largest_scale(int32_t w, int32_t h);

@@ -38,6 +38,8 @@ void enter_data_dir(const char *installed);
 
 // Start-up: start_show runs all of it, in order.
 void start_show();
+void reset_show();  // every global of every subsystem at its start value
+void load_world();
 void init_system();
 void init_timer();
 void init_video();
@@ -54,6 +56,12 @@ int main_loop_pass();
 void block_stop_signals();
 void catch_stop_signals();
 void unblock_stop_signals();
+
+// Each subsystem of the show resets its own globals; reset_show calls them all.
+void reset_clock();
+void reset_keys();
+void reset_timeline();
+void reset_stop_signal();
 
 // Per tick and per pass.
 void run_timeline();

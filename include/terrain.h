@@ -66,6 +66,9 @@ extern int32_t scroll_x;     // column of the top-left cell in view, 0..80
 extern int32_t scroll_y;     // row of the top-left cell in view, 0..57
 extern BITMAP *buffer;       // FRAME_WIDTH x FRAME_HEIGHT off-screen frame, made at start-up
 
+void reset_terrain();
+void reset_camera();
+
 // Loading (start-up only; bad files end the program with status 2).
 void load_tileset();
 void alloc_map();

@@ -2,6 +2,7 @@
 #include <allegro.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "actors.h"
 #include "data.h"
@@ -43,6 +44,14 @@ static const struct {
   {14, 36, KIND_SURFIE},   {18, 36, KIND_SURFIE},   {44, 41, KIND_HUT},      {72, 33, KIND_HUT},
   {65, 56, KIND_HUT},      {12, 46, KIND_HUT},
 };
+
+// Forgets the list and the images without freeing them, as reset_terrain does.
+void reset_actors()
+{
+  actor_head = NULL;
+  actor_tail = NULL;
+  memset(anims, 0, sizeof anims);
+}
 
 static ACTOR *new_actor()
 {

@@ -32,6 +32,13 @@ static const struct {
   {"vostel", "quam"},              // page 5
 };
 
+void reset_credits()
+{
+  credits_mode = 0;
+  credits_page = 0;
+  page_timer = 0;
+}
+
 void set_credits_page(int32_t page)
 {
   credits_page = page;

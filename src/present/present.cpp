@@ -18,6 +18,14 @@
 int32_t present_scale = 1;
 int32_t present_x;
 int32_t present_y;
+
+// As before any mode is set: memory screens in tests, a picture at the corner.
+void reset_present()
+{
+  present_scale = 1;
+  present_x = 0;
+  present_y = 0;
+}
 // The 16-bit frame converted to the screen's depth, before it is enlarged: the
 // conversion then runs over 320 x 240 pixels, not over every pixel of the screen.
 static BITMAP *converted;

@@ -8,6 +8,12 @@
 
 int32_t key_delay[4];
 
+void reset_keys()
+{
+  for (int32_t &delay : key_delay)
+    delay = 0;
+}
+
 // Once per tick, before the keys are read.
 void count_down_keys()
 {

@@ -12,6 +12,13 @@ std::atomic<int32_t> tick_counter{0};
 int32_t show_tick;
 int16_t sim_ticks;
 
+void reset_clock()
+{
+  tick_counter = 0;
+  show_tick = 0;
+  sim_ticks = 0;
+}
+
 // Runs on Allegro's timer thread: nothing but the increment.
 void timer_tick()
 {

@@ -20,6 +20,23 @@ std::atomic<int32_t> close_requested{0};
 
 static const char *const terrain_files[] = {TILESET_FILE, MAP_FILE, HEIGHT_FILE};
 
+// Every global of the show at its value before start-up: what start-up itself,
+// the tests and the benchmarks begin from. buffer and screen stay: they come
+// with the display.
+void reset_show()
+{
+  reset_clock();
+  close_requested = 0;
+  reset_stop_signal();
+  reset_present();
+  reset_keys();
+  reset_timeline();
+  reset_camera();
+  reset_terrain();
+  reset_actors();
+  reset_credits();
+}
+
 // Runs on the library's thread; the main loop ends the show as it does for Esc.
 static void close_button()
 {
@@ -98,22 +115,26 @@ void check_data_files()
     }
 }
 
+// The island after the sprites: the tile set, the grid and its files, the cast.
+void load_world()
+{
+  load_tileset();
+  alloc_map();
+  load_map();
+  populate();
+}
+
 // Everything before the main loop, in order: the trace's way out, the data
 // folder and its check, the library, the terrain and the cast, the first frame, the music
 // and the first credits page.
 void start_show()
 {
   init_trace();
-  scroll_x = 0;
-  scroll_y = 0;
-  show_tick = 0;
+  reset_show();
   enter_data_dir(installed_data_dir);
   check_data_files();
   init_system();
-  load_tileset();
-  alloc_map();
-  load_map();
-  populate();
+  load_world();
   buffer = create_bitmap(FRAME_WIDTH, FRAME_HEIGHT);
   draw_terrain();
   FSOUND_Init(44100, 512, 0);

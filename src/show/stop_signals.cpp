@@ -5,6 +5,11 @@
 
 volatile sig_atomic_t stop_signal;
 
+void reset_stop_signal()
+{
+  stop_signal = 0;
+}
+
 static const int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 static void stop_signal_set(sigset_t *set)

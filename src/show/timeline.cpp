@@ -16,6 +16,11 @@ enum {
 
 int32_t waypoint_index;
 
+void reset_timeline()
+{
+  waypoint_index = 0;
+}
+
 // Entries 0 to 14 are the path, entry 15 ends it; the rest are never reached.
 const WAYPOINT camera_path[CAMERA_PATH_SIZE] = {
   {44, 41},  // 0: first shown after the wrap, at 59 s

@@ -16,6 +16,17 @@ int16_t tile_count;
 
 enum { BOBBING = -1 };  // height value of "-" (and of "/", whose code gives -1 anyway)
 
+// Forgets the grid and the tiles without freeing them: the show never frees its
+// world, and a test frees its own before a reset.
+void reset_terrain()
+{
+  terrain = NULL;
+  map_cols = 0;
+  map_rows = 0;
+  tiles = NULL;
+  tile_count = 0;
+}
+
 void load_tileset()
 {
   const char *fault = bmp_fault(TILESET_FILE, TILESET_MAX_WIDTH, TILESET_MAX_HEIGHT);

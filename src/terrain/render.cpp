@@ -9,6 +9,13 @@ int32_t scroll_x;
 int32_t scroll_y;
 BITMAP *buffer;
 
+// The camera only: buffer is made once, with the display.
+void reset_camera()
+{
+  scroll_x = 0;
+  scroll_y = 0;
+}
+
 void blit_whole(BITMAP *src, BITMAP *dst, int x, int y)
 {
   blit(src, dst, 0, 0, x, y, src->w, src->h);

@@ -11,6 +11,7 @@
 
 #include "actors.h"
 #include "credits.h"
+#include "headless.h"
 #include "present.h"
 #include "show.h"
 #include "terrain.h"
@@ -33,18 +34,6 @@
 #define SCAFFOLD_END()
 #endif
 
-static void start_allegro()
-{
-  static bool started = false;
-  if (started)
-    return;
-  install_allegro(SYSTEM_NONE, &errno, atexit);
-  set_color_depth(16);
-  screen = create_bitmap(320, 240);
-  buffer = create_bitmap(320, 240);
-  started = true;
-}
-
 int tile_face_color(int tile) { return makecol(20 * tile + 10, 200, 40); }
 int tile_wall_color(int tile, int row) { return makecol(20 * tile + 10, 8 * row + 8, 200); }
 int tile_edge_color(int tile) { return makecol(250, 20 * tile + 10, 250 - 20 * tile); }
@@ -66,7 +55,6 @@ static void make_tiles(int count)
 // Every reachable sprite slot gets small images, a different colour per frame.
 static void make_sprites()
 {
-  memset(anims, 0, sizeof anims);
   for (int s = 0; s < sprite_set_count; s++) {
     const SPRITE_SET &set = sprite_sets[s];
     ANIM &anim = anims[set.kind][set.state];
@@ -78,14 +66,6 @@ static void make_sprites()
   }
 }
 
-static void new_actor_list()
-{
-  actor_head = (ACTOR *)calloc(1, sizeof(ACTOR));
-  actor_tail = (ACTOR *)calloc(1, sizeof(ACTOR));
-  actor_head->next = actor_tail;
-  actor_tail->prev = actor_head;
-}
-
 // What the previous test built goes before the next is made, so that a leak
 // checker sees only what the program itself loses.
 static void free_world()
@@ -95,47 +75,25 @@ static void free_world()
     destroy_bitmap(tiles[i].side);
   }
   free(tiles);
-  tiles = NULL;
-  tile_count = 0;
   for (int x = 0; terrain != NULL && x < map_cols; x++)
     free(terrain[x]);
   free(terrain);
-  terrain = NULL;
   for (ANIM *anim = &anims[0][0]; anim < &anims[0][0] + sizeof anims / sizeof(ANIM); anim++)
     for (BITMAP *&frame : anim->frames)
-      if (frame != NULL) {
+      if (frame != NULL)
         destroy_bitmap(frame);
-        frame = NULL;
-      }
   for (ACTOR *p = actor_head; p != NULL;) {
     ACTOR *next = p->next;
     free(p);
     p = next;
   }
-  actor_head = actor_tail = NULL;
 }
 
 void reset_world()
 {
-  start_allegro();
+  start_headless();
   free_world();
-  clear_keybuf();
-  memset((void *)key, 0, KEY_MAX);
-  tick_counter = 0;
-  close_requested = 0;
-  stop_signal = 0;
-  present_scale = 1;
-  present_x = 0;
-  present_y = 0;
-  show_tick = 0;
-  sim_ticks = 0;
-  memset(key_delay, 0, sizeof key_delay);
-  scroll_x = 0;
-  scroll_y = 0;
-  waypoint_index = 0;
-  credits_mode = 0;
-  credits_page = 0;
-  page_timer = 0;
+  reset_headless();
   SCAFFOLD_BEGIN();
   make_tiles(10);
   alloc_map();
@@ -143,7 +101,7 @@ void reset_world()
     for (int y = 0; y < map_rows; y++)
       terrain[x][y].height = 8;
   make_sprites();
-  new_actor_list();
+  start_actor_list();
   SCAFFOLD_END();
 }
 
@@ -161,7 +119,7 @@ int count_of(const std::string &text, const std::string &needle)
 
 DataDir::DataDir()
 {
-  start_allegro();
+  start_headless();
   char pattern[] = "/tmp/island-test-XXXXXX";
   path = mkdtemp(pattern);
   char here[4096];
