@@ -43,13 +43,11 @@ void fresh_world()
 void grow_crowd(int actors)
 {
   QUIET_OUTPUT quiet;
-  // The world updates at which the show's timeline starts the two office blocks.
-  const int first_office = 5100 / WORLD_UPDATE_TICKS, second_office = 6000 / WORLD_UPDATE_TICKS;
   for (int update = 1; count_actors() < actors; update++) {
-    if (update == first_office)
-      build_office(17, 20, 3);
-    if (update == second_office)
-      build_office(65, 19, 3);
+    // At the world updates by which the show's timeline starts them.
+    for (const OFFICE_EVENT &office : office_events)
+      if (update == office.tick / WORLD_UPDATE_TICKS)
+        build_office(office.x, office.y, OFFICE_SITE_SIZE);
     animate_terrain();
     update_actors();
   }

@@ -26,6 +26,16 @@ extern int32_t show_tick;      // ticks processed since the clock was installed 
 extern int16_t sim_ticks;      // ticks processed since the last world update
 extern int32_t key_delay[4];   // repeat delays in ticks: left, right, up, down
 extern const WAYPOINT camera_path[CAMERA_PATH_SIZE];
+
+// The two office blocks: when the timeline starts each one, on which 3 x 3 site
+// (top-left cell), and where it puts the camera to watch it rise.
+enum { OFFICE_COUNT = 2, OFFICE_SITE_SIZE = 3 };
+typedef struct OFFICE_EVENT {
+  int32_t tick;
+  int32_t x, y;            // top-left cell of the site
+  int32_t view_x, view_y;  // camera position set on the same tick
+} OFFICE_EVENT;
+extern const OFFICE_EVENT office_events[OFFICE_COUNT];
 extern int32_t waypoint_index; // entry the camera last jumped to
 
 // The data folder: the working directory when it holds map.dat or height.dat,

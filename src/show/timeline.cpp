@@ -7,11 +7,13 @@
 enum {
   FIRST_CUT_TICK = 180,    // 3 s
   CUT_PERIOD_TICKS = 240,  // a cut every 4 s
-  FIRST_OFFICE_TICK = 5100,
-  SECOND_OFFICE_TICK = 6000,
   CREDITS_TICK = 21000,
-  SITE_SIZE = 3,
   PATH_END = -1
+};
+
+const OFFICE_EVENT office_events[OFFICE_COUNT] = {
+  {5100, 17, 20, 7, 13},   // at 85 s
+  {6000, 65, 19, 55, 12},  // at 100 s
 };
 
 int32_t waypoint_index;
@@ -64,17 +66,22 @@ static void cut_to_next_waypoint()
   scroll_y = camera_path[waypoint_index].y;
 }
 
+static const OFFICE_EVENT *office_starting_at(int32_t tick)
+{
+  for (const OFFICE_EVENT &office : office_events)
+    if (office.tick == tick)
+      return &office;
+  return NULL;
+}
+
 // At most one action per tick; no event tick is also a cut tick.
 void run_timeline()
 {
-  if (show_tick == FIRST_OFFICE_TICK) {
-    build_office(17, 20, SITE_SIZE);
-    scroll_x = 7;
-    scroll_y = 13;
-  } else if (show_tick == SECOND_OFFICE_TICK) {
-    build_office(65, 19, SITE_SIZE);
-    scroll_x = 55;
-    scroll_y = 12;
+  const OFFICE_EVENT *office = office_starting_at(show_tick);
+  if (office != NULL) {
+    build_office(office->x, office->y, OFFICE_SITE_SIZE);
+    scroll_x = office->view_x;
+    scroll_y = office->view_y;
   } else if ((show_tick - FIRST_CUT_TICK) % CUT_PERIOD_TICKS == 0) {
     cut_to_next_waypoint();
   } else if (show_tick == CREDITS_TICK) {

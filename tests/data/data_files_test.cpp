@@ -1,10 +1,10 @@
 // data_files_test.cpp -- the files in data/ hold what the show needs: terrain in the
 // right shape, a tile for every type, loadable 24-bit sprites with a mask, and an
-// island the starting cast, the sites and the camera path can all use.
+// island the starting cast, the sites and the camera path can all use. The island is
+// the program's own, loaded headless, and walkers step by the program's own rule.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -15,14 +15,15 @@
 #include <vector>
 
 #include "actors.h"
+#include "headless.h"
 #include "show.h"
 #include "terrain.h"
 
 namespace {
 
 const std::string data_dir = ISLAND_DATA_DIR;
-const int COLS = 100;
-const int ROWS = 72;
+const int COLS = MAP_COLS;
+const int ROWS = MAP_ROWS;
 const int MASK_16 = 0xF81F;  // makecol(255, 0, 255) in 5-6-5
 
 std::string read_file(const std::string &name)
@@ -31,26 +32,18 @@ std::string read_file(const std::string &name)
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The files as text, and the grid the program's loader made of them.
 struct Terrain {
   std::string types;
   std::string heights;
 
-  int type(int x, int y) const { return types[y * COLS + x] - '0'; }
+  int type(int x, int y) const { return ::terrain[x][y].type; }
   bool water(int x, int y) const { return type(x, y) == TYPE_WATER_A || type(x, y) == TYPE_WATER_B; }
   bool inside(int x, int y) const { return x >= 0 && x < COLS && y >= 0 && y < ROWS; }
-  // Pixels; a bobbing cell counts at its highest start height.
-  int height(int x, int y) const
-  {
-    char c = heights[y * COLS + x];
-    return c == '-' ? 11 : 4 * (c - '0') + 8;
-  }
-  // The walkers' rule: no water, climb at most 4 pixels, drop at most 16.
+  // The walkers' own rule, inside the grid.
   bool can_step(int fx, int fy, int tx, int ty) const
   {
-    if (!inside(tx, ty) || water(tx, ty))
-      return false;
-    int from = height(fx, fy), to = height(tx, ty);
-    return to <= from + 4 && to >= from - 16;
+    return inside(tx, ty) && ::can_step(&::terrain[fx][fy], &::terrain[tx][ty]);
   }
   // Every cell a walker starting at (x, y) can get to.
   std::set<std::pair<int, int>> reach(int x, int y) const
@@ -77,24 +70,21 @@ struct CastMember {
 
 class DataFiles : public ::testing::Test {
  protected:
+  // The island as start-up loads it; a broken file ends the run with its one line.
   static void SetUpTestSuite()
   {
-    install_allegro(SYSTEM_NONE, &errno, atexit);
-    set_color_depth(16);
     terrain.types = read_file("map.dat");
     terrain.heights = read_file("height.dat");
+    QUIET_OUTPUT quiet;
+    start_headless();
+    load_island(1);
   }
 
   // The show's own cast list, as its loader and populate() build it from data/.
   static std::vector<CastMember> cast()
   {
-    static std::vector<CastMember> members;
-    if (members.empty()) {
-      load_sprites();
-      populate();
-      for (ACTOR *a = actor_head->next; a != actor_tail; a = a->next)
-        members.push_back({a->x, a->y, a->kind});
-    }
+    std::vector<CastMember> members;
+    for_each_actor([&](ACTOR *a) { members.push_back({a->x, a->y, a->kind}); });
     return members;
   }
 
@@ -220,17 +210,16 @@ TEST_F(DataFiles, EmittersMarkGroundWalkersReach)
 TEST_F(DataFiles, BuildingSitesAreOpenLandNearWalkers)
 {
   ASSERT_TRUE(terrain_ok());
-  // Top-left cells of the 3 x 3 sites the timeline builds on.
-  const int sites[][2] = {{17, 20}, {65, 19}};
   std::set<std::pair<int, int>> roamed;
   for (const CastMember &m : cast())
     if (is_walker(m.kind) || m.kind == KIND_HUT)
       for (auto cell : terrain.reach(m.x, m.y))
         roamed.insert(cell);
-  for (auto &site : sites) {
+  for (const OFFICE_EVENT &office : office_events) {
+    const int site[] = {office.x, office.y};
     SCOPED_TRACE("site at " + std::to_string(site[0]) + "," + std::to_string(site[1]));
-    for (int y = site[1]; y < site[1] + 3; y++)
-      for (int x = site[0]; x < site[0] + 3; x++) {
+    for (int y = site[1]; y < site[1] + OFFICE_SITE_SIZE; y++)
+      for (int x = site[0]; x < site[0] + OFFICE_SITE_SIZE; x++) {
         ASSERT_TRUE(terrain.inside(x, y));
         EXPECT_FALSE(terrain.water(x, y));
       }

@@ -122,8 +122,8 @@ class Bitmap(unittest.TestCase):
 
 
 class Preview(unittest.TestCase):
-    """The preview renderer draws from the same sources; a view must come out
-    as a PNG of the show's 320 x 240 picture at the asked scale."""
+    """The preview draws the same sources through the program's renderer; a view
+    must come out as a PNG of the show's 320 x 240 picture at the asked scale."""
 
     def test_view_is_a_png_of_the_picture_size(self):
         import preview  # noqa: E402 (beside make_data)

@@ -14,17 +14,14 @@
 // real draw_terrain at the four corners the camera can reach and one more place, and
 // animated a few updates.
 #include <allegro.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "actors.h"
-#include "show.h"
+#include "headless.h"
 #include "terrain.h"
 
 enum {
@@ -62,20 +59,13 @@ static void make_tile_sets()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-  install_allegro(SYSTEM_NONE, &errno, atexit);
-  set_color_depth(16);
-  screen = create_bitmap(320, 240);
-  buffer = create_bitmap(320, 240);
+  start_headless();
+  reset_headless();
   make_tile_sets();
-  actor_head = (ACTOR *)calloc(1, sizeof(ACTOR));
-  actor_tail = (ACTOR *)calloc(1, sizeof(ACTOR));
-  actor_head->next = actor_tail;
-  actor_tail->prev = actor_head;
+  start_actor_list();
   alloc_map();
-  // The loader echoes every height character on standard output.
-  int null = open("/dev/null", O_WRONLY);
-  dup2(null, 1);
-  close(null);
+  // The loader echoes every height character on standard output; kept quiet for the whole run.
+  static QUIET_OUTPUT quiet;
   return 0;
 }
 

@@ -1,48 +1,34 @@
-#!/usr/bin/env python3
-"""Renders camera views of the island from assets/, the way the show draws them.
+"""Renders camera views of the island from assets/ through the show's own renderer.
 
     python3 tools/art/preview.py [--out docs] [--scale 2] [--view COL ROW ...]
                                  [--offices STAGE] [--sheet] [--overview]
+                                 [--tool PATH]
+
+The sources are written as data files into a scratch folder and drawn there by
+the headless tool render_view (tools/headless), which loads them with the
+program's loaders and draws them with its renderer, camera path and cast. Build
+it first (cmake --build build --target render_view); --tool or the environment
+variable ISLAND_RENDER_VIEW names another build of it.
 
 With no --view it renders every view of the camera path. --offices draws the
-building sites as they look when the offices go up: 'low' (height 16, just
-started) or 'high' (height 72, finished). --sheet also writes sheet.png, every
-tile and sprite enlarged, for checking the art itself; --overview writes
-island.png, the whole map at full size.
-
-It follows the program's drawing rules (cell faces lifted by their height,
-walls below, rows top to bottom, actors after the terrain with their image's
-top-left 4 px above their cell's face) so the pictures can be trusted while
-the art is being made; the show's own screenshots replace them later.
+building sites as they look when the offices go up: 'low' (just started) or
+'high' (finished). --sheet also writes sheet.png, every tile and sprite
+enlarged, for checking the art itself; --overview writes island.png, the whole
+map at full size.
 """
 import argparse
 import os
-import random
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_data  # noqa: E402
 
-VIEW_W, VIEW_H = 320, 240
-COLS, ROWS = 20, 15
-
-CAMERA_PATH = [
-    (44, 41), (17, 20), (29, 48), (55, 12), (7, 13), (44, 0), (19, 22), (5, 49),
-    (23, 52), (6, 29), (55, 49), (2, 39), (34, 16), (47, 45), (66, 25),
-]
-
-# The cast the show starts with, in spawn order (later ones are drawn on top).
-CAST = [
-    ("tree", 10, 10), ("islander", 10, 12), ("islander", 19, 14), ("islander", 19, 14),
-    ("islander", 19, 14), ("islander", 19, 14), ("surfie", 8, 7), ("umbrella", 54, 10),
-    ("umbrella", 29, 29), ("umbrella", 12, 56), ("umbrella", 33, 59), ("cfire01", 16, 36),
-    ("cfire01", 61, 38), ("cfire01", 44, 23), ("cfire01", 76, 32), ("cfire01", 61, 38),
-    ("surfie", 14, 36), ("surfie", 18, 36), ("hut", 44, 41), ("hut", 72, 33),
-    ("hut", 65, 56), ("hut", 12, 46),
-]
-SITES = [(17, 20), (65, 19)]  # top-left cells; the office stands on the middle one
+DEFAULT_TOOL = os.path.join(make_data.ROOT, "build", "tools", "headless", "render_view")
+OFFICE_STAGES = {"low": "building", "high": "built"}
 
 
 def png(pixels, scale):
@@ -66,24 +52,42 @@ def png(pixels, scale):
             + chunk(b"IEND", b""))
 
 
-def terrain_cells(sources, offices):
-    """(type, height in pixels) per cell; bobbing cells get a fixed random height."""
-    rng = random.Random(1)
-    cells = []
-    for y in range(make_data.MAP_ROWS):
-        row = []
-        for x in range(make_data.MAP_COLS):
-            kind = int(sources["map"][y][x])
-            digit = sources["height"][y][x]
-            h = rng.randint(8, 11) if digit == "-" else 4 * int(digit) + 8
-            row.append([kind, h])
-        cells.append(row)
-    if offices:
-        for sx, sy in SITES:
-            for y in range(sy, sy + 3):
-                for x in range(sx, sx + 3):
-                    cells[y][x] = [6, 16 if offices == "low" else 72]
-    return cells
+def read_bmp(path):
+    """Rows of (r, g, b) from the uncompressed 24-bit BMP that render_view writes."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset, = struct.unpack("<I", data[10:14])
+    width, height = struct.unpack("<ii", data[18:26])
+    stride = (3 * width + 3) // 4 * 4
+    rows = []
+    for y in range(abs(height)):
+        at = offset + stride * (abs(height) - 1 - y if height > 0 else y)
+        rows.append([(data[at + 3 * x + 2], data[at + 3 * x + 1], data[at + 3 * x]) for x in range(width)])
+    return rows
+
+
+class Renderer:
+    """render_view run in a folder holding the data files made from the sources."""
+
+    def __init__(self, tool, folder, offices):
+        self.tool = tool
+        self.folder = folder
+        self.stage = [OFFICE_STAGES[offices]] if offices else []
+
+    def run(self, *args):
+        result = subprocess.run([self.tool] + list(args), cwd=self.folder,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if result.returncode != 0:
+            raise RuntimeError("render_view failed: %s" % result.stderr.strip())
+        return result.stdout
+
+    def camera_path(self):
+        return [tuple(int(n) for n in line.split()) for line in self.run("--path").splitlines()]
+
+    def picture(self, *where):
+        out = os.path.join(self.folder, "picture.bmp")
+        self.run(out, *[str(w) for w in where], "cast", *self.stage)
+        return read_bmp(out)
 
 
 def tile_parts(tileset):
@@ -94,54 +98,6 @@ def tile_parts(tileset):
         wall = [row[x0:x0 + 14] for row in tileset[14:28]]
         tiles.append((top, wall, tileset[0][x0 + 14]))
     return tiles
-
-
-def render(sources, cells, tiles, sx, sy, cast, cols=COLS, rows=ROWS):
-    width, height = 16 * cols, 16 * rows
-    img = [[(0, 0, 0)] * width for _ in range(height)]
-
-    def put(x, y, c):
-        if 0 <= x < width and 0 <= y < height:
-            img[y][x] = c
-
-    for row in range(sy, sy + rows):
-        for col in range(sx, sx + cols):
-            kind, h = cells[row][col]
-            top, wall, edge = tiles[kind]
-            X, Y = 16 * (col - sx), 16 * (row - sy)
-            T = Y - h
-            for j in range(14):
-                for i in range(14):
-                    put(X + 1 + i, T + 1 + j, top[j][i])
-            for i in range(16):
-                put(X + i, T, edge)
-                put(X + i, T + 15, edge)
-            for j in range(16):
-                put(X, T + j, edge)
-                put(X + 15, T + j, edge)
-            if h != 0:
-                for y in range(T + 16, Y + 17):
-                    put(X, y, edge)
-                    put(X + 15, y, edge)
-            y = T + 16
-            for _ in range(h // 14):
-                for j in range(14):
-                    for i in range(14):
-                        put(X + 1 + i, y + j, wall[j][i])
-                y += 14
-            rest = h % 14
-            for j in range(rest):
-                for i in range(14):
-                    put(X + 1 + i, Y + 16 - rest + j, wall[j][i])
-    for name, x, y in cast:
-        pic = sources["sprites"][name]
-        X = 16 * (x - sx)
-        Y = 16 * (y - sy) - cells[y][x][1] - 4
-        for j, line in enumerate(pic):
-            for i, c in enumerate(line):
-                if c != make_data.MASK:
-                    put(X + i, Y + j, c)
-    return img
 
 
 def sheet(sources, tiles):
@@ -170,28 +126,33 @@ def main(argv):
     parser.add_argument("--offices", choices=("low", "high"))
     parser.add_argument("--sheet", action="store_true")
     parser.add_argument("--overview", action="store_true", help="also write island.png, the whole map")
+    parser.add_argument("--tool", default=os.environ.get("ISLAND_RENDER_VIEW", DEFAULT_TOOL),
+                        help="the render_view program (default: build/tools/headless/render_view)")
     args = parser.parse_args(argv)
+    if not os.access(args.tool, os.X_OK):
+        print("preview: %s is not built; cmake --build build --target render_view" % args.tool, file=sys.stderr)
+        return 1
     sources = make_data.load_sources()
-    tiles = tile_parts(sources["tileset"])
-    cells = terrain_cells(sources, args.offices)
-    cast = list(CAST)
-    if args.offices:
-        cast += [("office", sx + 1, sy + 1) for sx, sy in SITES]
     os.makedirs(args.out, exist_ok=True)
-    views = [tuple(v) for v in args.view] if args.view else CAMERA_PATH
-    for number, (sx, sy) in enumerate(views):
-        index = CAMERA_PATH.index((sx, sy)) if (sx, sy) in CAMERA_PATH else number
-        name = "view-%02d-%d-%d%s.png" % (index, sx, sy, "-" + args.offices if args.offices else "")
-        with open(os.path.join(args.out, name), "wb") as f:
-            f.write(png(render(sources, cells, tiles, sx, sy, cast), args.scale))
-        print("preview: %s" % name)
-    if args.overview:
-        whole = render(sources, cells, tiles, 0, 0, cast, make_data.MAP_COLS, make_data.MAP_ROWS)
-        with open(os.path.join(args.out, "island.png"), "wb") as f:
-            f.write(png(whole, 1))
+    with tempfile.TemporaryDirectory(prefix="island-preview-") as folder:
+        for name, content in make_data.outputs(sources).items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+        renderer = Renderer(os.path.abspath(args.tool), folder, args.offices)
+        path = renderer.camera_path()
+        views = [tuple(v) for v in args.view] if args.view else path
+        for number, (sx, sy) in enumerate(views):
+            index = path.index((sx, sy)) if (sx, sy) in path else number
+            name = "view-%02d-%d-%d%s.png" % (index, sx, sy, "-" + args.offices if args.offices else "")
+            with open(os.path.join(args.out, name), "wb") as f:
+                f.write(png(renderer.picture(sx, sy), args.scale))
+            print("preview: %s" % name)
+        if args.overview:
+            with open(os.path.join(args.out, "island.png"), "wb") as f:
+                f.write(png(renderer.picture("map"), 1))
     if args.sheet:
         with open(os.path.join(args.out, "sheet.png"), "wb") as f:
-            f.write(png(sheet(sources, tiles), max(args.scale, 4)))
+            f.write(png(sheet(sources, tile_parts(sources["tileset"])), max(args.scale, 4)))
     return 0
 
 
