@@ -24,56 +24,6 @@ static void load_terrain()
   load_map();
 }
 
-struct BadFile {
-  const char *name;
-  const char *file;
-  std::string content;  // empty: the file is removed
-  const char *message;  // a regular expression for standard error
-};
-
-static std::string with_char_at(char fill, int index, char c)
-{
-  std::string text = uniform_terrain(fill);
-  text[index] = c;
-  return text;
-}
-
-TEST(BadInput, TerrainFilesAreCheckedCellByCell)
-{
-  const BadFile cases[] = {
-    {"short map", "map.dat", uniform_terrain('1').substr(0, 7199),
-     "^island: map\\.dat: ends after 7199 characters; 7200 are needed\n$"},
-    {"short height", "height.dat", std::string(100, '2'),
-     "^island: height\\.dat: ends after 100 characters; 7200 are needed\n$"},
-    {"type beyond the tiles", "map.dat", with_char_at('1', 7 * 100 + 42, 'A'),
-     "^island: map\\.dat: column 42, row 7: 'A' is not a tile type \\(0 to 9\\)\n$"},
-    {"line break in the map", "map.dat", with_char_at('1', 100, '\n'),
-     "^island: map\\.dat: column 0, row 1: a line break is not a tile type"},
-    {"character below zero", "map.dat", with_char_at('1', 7199, ' '),
-     "^island: map\\.dat: column 99, row 71: byte 0x20 is not a tile type"},
-    {"negative height", "height.dat", with_char_at('3', 250, ','),
-     "^island: height\\.dat: column 50, row 2: ',' is not a height \\('-', or '\\.' and above\\)\n$"},
-    {"line break in the heights", "height.dat", with_char_at('3', 5099, '\n'),
-     "^island: height\\.dat: column 99, row 50: a line break is not a height"},
-    {"space in the heights", "height.dat", with_char_at('3', 1, ' '),
-     "^island: height\\.dat: column 1, row 0: byte 0x20 is not a height"},
-    {"high byte in the heights", "height.dat", with_char_at('3', 2, '\x80'),
-     "^island: height\\.dat: column 2, row 0: byte 0x80 is not a height"},
-    {"no map", "map.dat", "", "^island: map\\.dat: cannot be read: No such file or directory\n$"},
-    {"no heights", "height.dat", "", "^island: height\\.dat: cannot be read: No such file or directory\n$"},
-  };
-  for (const BadFile &c : cases) {
-    SCOPED_TRACE(c.name);
-    DataDir data;
-    reset_world();
-    if (c.content.empty())
-      data.remove(c.file);
-    else
-      data.write(c.file, c.content);
-    EXPECT_EXIT(load_terrain(), ExitedWithCode(2), c.message);
-  }
-}
-
 TEST(BadInput, TileSetMustBeTallEnoughAndHoldTheSiteTile)
 {
   struct { int w, h; const char *message; } cases[] = {

@@ -2,11 +2,14 @@
 #include <allegro.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "show.h"
 #include "terrain.h"
+
+using testing::ExitedWithCode;
 
 // ---- loading ----
 
@@ -87,57 +90,84 @@ TEST(LoadMap, DashAndSlashMakeBobbingCellsFromFourDrawsInOrder)
   }
 }
 
+// Every fault the terrain files can have, and a file set that is accepted: read_terrain
+// must hand each back, and start-up must end on each with its one line.
+struct TERRAIN_CASE {
+  const char *name;
+  int tiles;
+  bool map_missing, heights_missing;
+  std::string map, heights;
+  const char *file, *message;  // file nullptr: accepted
+  int echoed;                  // height characters echoed before the fault
+  bool in_a_row;               // a cell's fault: it is echoed, its row's line end is not
+};
+
+static const std::vector<TERRAIN_CASE> &terrain_cases()
+{
+  static const std::string map = uniform_terrain('1');
+  static const std::string heights = terrain_with('3', {{0, '-'}, {7199, '9'}});
+  static const std::vector<TERRAIN_CASE> cases = {
+    {"accepted", 10, false, false, map, heights, nullptr, "", 7200, false},
+    {"type past the tiles", 10, false, false, terrain_with('1', {{150, ':'}}), heights, "map.dat",
+     "column 50, row 1: ':' is not a tile type (0 to 9)", 151, true},
+    {"letter for a type", 10, false, false, terrain_with('1', {{7 * 100 + 42, 'A'}}), heights, "map.dat",
+     "column 42, row 7: 'A' is not a tile type (0 to 9)", 743, true},
+    {"line break in the map", 10, false, false, terrain_with('1', {{100, '\n'}}), heights, "map.dat",
+     "column 0, row 1: a line break is not a tile type (0 to 9)", 101, true},
+    {"character below zero", 10, false, false, terrain_with('1', {{7199, ' '}}), heights, "map.dat",
+     "column 99, row 71: byte 0x20 is not a tile type (0 to 9)", 7200, true},
+    {"negative height", 10, false, false, map, terrain_with('3', {{0, '-'}, {250, ','}}), "height.dat",
+     "column 50, row 2: ',' is not a height ('-', or '.' and above)", 251, true},
+    {"line break in the heights", 10, false, false, map, terrain_with('3', {{5099, '\n'}}), "height.dat",
+     "column 99, row 50: a line break is not a height ('-', or '.' and above)", 5100, true},
+    {"space in the heights", 10, false, false, map, terrain_with('3', {{1, ' '}}), "height.dat",
+     "column 1, row 0: byte 0x20 is not a height ('-', or '.' and above)", 2, true},
+    {"high byte in the heights", 10, false, false, map, terrain_with('3', {{2, '\x80'}}), "height.dat",
+     "column 2, row 0: byte 0x80 is not a height ('-', or '.' and above)", 3, true},
+    {"short map", 10, false, false, map.substr(0, 120), heights, "map.dat",
+     "ends after 120 characters; 7200 are needed", 120, false},
+    {"map one short", 10, false, false, map.substr(0, 7199), heights, "map.dat",
+     "ends after 7199 characters; 7200 are needed", 7199, false},
+    {"short heights", 10, false, false, map, heights.substr(0, 120), "height.dat",
+     "ends after 120 characters; 7200 are needed", 120, false},
+    {"no map file", 10, true, false, map, heights, "map.dat", "cannot be read", 0, false},
+    {"no height file", 10, false, true, map, heights, "height.dat", "cannot be read", 0, false},
+    {"no files at all", 10, true, true, map, heights, "map.dat", "cannot be read", 0, false},
+    {"tile set first", 6, false, false, map, heights, "tileset.bmp",
+     "holds 6 tiles; construction sites need a tile for type 6", 0, false},
+  };
+  return cases;
+}
+
+// The first cells of a height file as the echo shows them.
+static std::string echo_of(const TERRAIN_CASE &c)
+{
+  std::string echo;
+  for (int i = 0; i < c.echoed; i++) {
+    echo += c.heights[i];
+    if ((i + 1) % MAP_COLS == 0 && !(c.in_a_row && i == c.echoed - 1))
+      echo += '\n';
+  }
+  return echo;
+}
+
 // read_terrain hands the first fault back instead of ending the program; what it
 // echoed up to there is exactly what load_map leaves in the trace before it exits.
 TEST(ReadTerrain, StopsAtTheFirstFaultAfterEchoingTheCellsReadSoFar)
 {
-  const std::string map = uniform_terrain('1');
-  const std::string heights = terrain_with('3', {{0, '-'}, {7199, '9'}});
-  const std::string comma = terrain_with('3', {{0, '-'}, {250, ','}});
-  // The first cells of a height file as the echo shows them.
-  auto rows = [](const std::string &text, int cells) {
-    std::string echo;
-    for (int i = 0; i < cells; i++)
-      echo += text.substr(i, 1) + ((i + 1) % 100 == 0 ? "\n" : "");
-    return echo;
-  };
-  struct {
-    const char *name;
-    int tiles;
-    const char *map, *heights;  // nullptr: the file cannot be opened
-    std::string map_text, height_text;
-    const char *file, *message;  // file nullptr: accepted
-    std::string echo;
-  } cases[] = {
-    {"accepted", 10, "", "", map, heights, nullptr, "", rows(heights, 7200)},
-    {"type past the tiles", 10, "", "", terrain_with('1', {{150, ':'}}), heights, "map.dat",
-     "column 50, row 1: ':' is not a tile type (0 to 9)", rows(heights, 151)},
-    {"negative height", 10, "", "", map, comma, "height.dat",
-     "column 50, row 2: ',' is not a height ('-', or '.' and above)", rows(comma, 251)},
-    {"short map", 10, "", "", map.substr(0, 120), heights, "map.dat",
-     "ends after 120 characters; 7200 are needed", rows(heights, 120)},
-    {"short heights", 10, "", "", map, heights.substr(0, 120), "height.dat",
-     "ends after 120 characters; 7200 are needed", rows(heights, 120)},
-    {"no map file", 10, nullptr, "", map, heights, "map.dat", "cannot be read", ""},
-    {"no height file", 10, "", nullptr, map, heights, "height.dat", "cannot be read", ""},
-    {"no files at all", 10, nullptr, nullptr, map, heights, "map.dat", "cannot be read", ""},
-    {"tile set first", 6, nullptr, nullptr, map, heights, "tileset.bmp",
-     "holds 6 tiles; construction sites need a tile for type 6", ""},
-  };
-  for (auto &c : cases) {
+  for (const TERRAIN_CASE &c : terrain_cases()) {
     SCOPED_TRACE(c.name);
     reset_world();
     tile_count = (int16_t)c.tiles;
-    FILE *map_file = c.map ? fmemopen((void *)c.map_text.data(), c.map_text.size(), "r") : nullptr;
-    FILE *height_file =
-        c.heights ? fmemopen((void *)c.height_text.data(), c.height_text.size(), "r") : nullptr;
+    FILE *map_file = c.map_missing ? nullptr : fmemopen((void *)c.map.data(), c.map.size(), "r");
+    FILE *height_file = c.heights_missing ? nullptr : fmemopen((void *)c.heights.data(), c.heights.size(), "r");
     TERRAIN_FAULT fault;
     std::string echo = trace_of([&] { fault = read_terrain(map_file, height_file); });
     if (map_file)
       fclose(map_file);
     if (height_file)
       fclose(height_file);
-    EXPECT_EQ(echo, c.echo);
+    EXPECT_EQ(echo, echo_of(c));
     if (c.file == nullptr) {
       EXPECT_EQ(fault.file, nullptr) << fault.message;
       EXPECT_EQ(cell(99, 71).height, 44);
@@ -146,6 +176,48 @@ TEST(ReadTerrain, StopsAtTheFirstFaultAfterEchoingTheCellsReadSoFar)
       EXPECT_STREQ(fault.file, c.file);
       EXPECT_STREQ(fault.message, c.message);
     }
+  }
+}
+
+// As a regular expression matches it literally.
+static std::string literally(const std::string &text)
+{
+  std::string out;
+  for (char ch : text) {
+    if (std::string(".[]{}()*+?^$|\\").find(ch) != std::string::npos)
+      out += '\\';
+    out += ch;
+  }
+  return out;
+}
+
+// The same faults from the files on disk, through start-up's own loaders.
+TEST(BadInput, TerrainFilesAreCheckedCellByCell)
+{
+  for (const TERRAIN_CASE &c : terrain_cases()) {
+    if (c.file == nullptr)
+      continue;
+    SCOPED_TRACE(c.name);
+    DataDir data;
+    reset_world();
+    data.write_tileset(TILE_STRIDE * c.tiles, TILESET_MIN_HEIGHT);
+    data.write("map.dat", c.map);
+    data.write("height.dat", c.heights);
+    if (c.map_missing)
+      data.remove("map.dat");
+    if (c.heights_missing)
+      data.remove("height.dat");
+    // From disk the loader adds the system's reason to a file it cannot open.
+    std::string message = c.message;
+    if (c.map_missing || c.heights_missing)
+      message += ": No such file or directory";
+    EXPECT_EXIT(
+        {
+          load_tileset();
+          alloc_map();
+          load_map();
+        },
+        ExitedWithCode(2), "^island: " + literally(c.file) + ": " + literally(message) + "\n$");
   }
 }
 
