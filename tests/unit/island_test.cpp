@@ -10,6 +10,7 @@
 #include "actors.h"
 #include "credits.h"
 #include "fixture.h"
+#include "headless.h"
 #include "show.h"
 #include "terrain.h"
 
@@ -21,25 +22,14 @@ TEST(Island, ItsWalkersDanceSleepAndChangeKindWhereTheDataPutsThem)
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   ASSERT_EQ(chdir(ISLAND_DATA_DIR), 0);
-  srand(20261215);
-  std::string echo = trace_of([] {
-    load_sprites();
-    load_tileset();
-    alloc_map();
-    load_map();
-    populate();
-    set_credits_page(1);
-  });
+  std::string echo = trace_of([] { load_island(20261215); });
   ASSERT_EQ(chdir(here), 0);
   EXPECT_EQ(echo.size(), 72u * 101u);
 
   std::map<ACTOR *, int> kind_of;
   int to_surfie = 0, to_suit = 0, danced = 0, slept = 0, off_land = 0;
   for (int tick = 1; tick < 21000; tick++) {
-    trace_of([] {
-      tick_counter = 1;
-      main_loop_pass();
-    });
+    trace_of([] { drive_one_tick(); });
     if (sim_ticks != 0)
       continue;  // no world update in this pass
     for (ACTOR *p = actor_head->next; p->next != NULL; p = p->next) {
