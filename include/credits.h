@@ -8,5 +8,6 @@ extern int32_t page_timer;    // ticks left before credits_page advances
 
 void reset_credits();
 void set_credits_page(int32_t page);
+void start_credits();
 void tick_credits();
 void draw_credits();

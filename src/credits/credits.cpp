@@ -45,6 +45,13 @@ void set_credits_page(int32_t page)
   page_timer = FIRST_PAGE_TICKS;
 }
 
+// The island gives way to the pages, from the first.
+void start_credits()
+{
+  credits_mode = 1;
+  set_credits_page(1);
+}
+
 // Called every tick of the whole show, so the counter is at page 209 by the
 // time the credits begin; the timeline then sets it back to page 1.
 void tick_credits()

@@ -139,6 +139,5 @@ void start_show()
   draw_terrain();
   FSOUND_Init(44100, 512, 0);
   FSOUND_Stream_Play(0, FSOUND_Stream_Open(MUSIC_FILE, FSOUND_2D, 0, 0));
-  credits_mode = 0;
   set_credits_page(1);
 }

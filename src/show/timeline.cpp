@@ -85,7 +85,6 @@ void run_timeline()
   } else if ((show_tick - FIRST_CUT_TICK) % CUT_PERIOD_TICKS == 0) {
     cut_to_next_waypoint();
   } else if (show_tick == CREDITS_TICK) {
-    credits_mode = 1;
-    set_credits_page(1);
+    start_credits();
   }
 }

@@ -42,7 +42,6 @@ void load_island(unsigned seed)
   load_world();
   clear_to_color(buffer, 0);
   draw_terrain();
-  credits_mode = 0;
   set_credits_page(1);
 }
 
