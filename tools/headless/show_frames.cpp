@@ -7,14 +7,10 @@
 // that keeps up with its clock.
 #include <allegro.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
-#include "actors.h"
-#include "credits.h"
-#include "show.h"
-#include "terrain.h"
+#include "headless.h"
 
 int main(int argc, char **argv)
 {
@@ -29,29 +25,16 @@ int main(int argc, char **argv)
     fprintf(stderr, "show_frames: want 0 <= FIRST_TICK <= LAST_TICK and STEP >= 1\n");
     return 2;
   }
-  install_allegro(SYSTEM_NONE, &errno, atexit);
-  set_color_depth(16);
-  screen = create_bitmap(320, 240);
   // The trace is not wanted here; the show writes it all the same.
   if (freopen("/dev/null", "w", stdout) == NULL)
     return 2;
-
   // start_show's order, with the seed in place of the time and no clock or sound.
-  srand(seed);
-  load_sprites();
-  load_tileset();
-  alloc_map();
-  load_map();
-  populate();
-  buffer = create_bitmap(320, 240);
-  draw_terrain();
-  credits_mode = 0;
-  set_credits_page(1);
+  start_headless();
+  load_island(seed);
 
   int written = 0;
   for (int tick = 1; tick <= last; tick++) {
-    tick_counter = 1;
-    main_loop_pass();
+    drive_one_tick();
     if (tick >= first && (tick - first) % step == 0) {
       char name[4096];
       snprintf(name, sizeof name, "%s/frame-%05d.bmp", out, written++);
