@@ -866,7 +866,8 @@ static void arp_step(Arranger &a, const Section &s, const BarPatterns &p, int i,
     gap++;
   double len = gap * a.step_s + 0.25;
   if (c == 's' || c == 'S') {
-    std::vector<int> vo = voicing(ch, s.transpose, 60);
+    // strums sit an octave above the pad so they clear the crowded middle
+    std::vector<int> vo = voicing(ch, s.transpose, 72);
     for (size_t k = 0; k < vo.size(); k++)
       a.notes.push_back(Note{at + 0.012 * k, len, double(vo[k]),
                              (c == 'S' ? 0.8 : 0.55) * s.level * s.arp_level, p.arp_voice});
