@@ -190,9 +190,10 @@ static void bell_note(const Note &n, double f, std::vector<float> &out, Rng &rng
   const double ring = std::min(1.0, std::sqrt(523.25 / f));
   const double part[][3] = {{1, 1.0, 1.2 * ring},
                             {2, 0.8 * bright, 0.9 * ring},
-                            {3.01, 0.35 * bright * bright, 0.45 * ring},
-                            {4.02, 0.15 * bright * bright, 0.25 * ring},
-                            {5.05, 0.07 * bright * bright, 0.12 * ring},
+                            {3.01, 0.4 * bright * bright, 0.6 * ring},
+                            {4.02, 0.22 * bright * bright, 0.4 * ring},
+                            {5.05, 0.12 * bright * bright, 0.25 * ring},
+                            {6.08, 0.06 * bright * bright, 0.15 * ring},
                             {1.004, 0.2, 1.0 * ring}};
   struck(out, f, n.length, part, sizeof part / sizeof part[0], Strike{0.003, 0.18, 0.02, 0.5});
   add_strike(out, rng, 0.7 * bright);
@@ -218,6 +219,14 @@ static void whistle_note(const Note &n, double f, std::vector<float> &out, Rng &
     double s = sine(ph) + 0.12 * sine(2 * ph) + 0.04 * sine(3 * ph) + air;
     double env = rise(t, 0.07) * (1 - rise(t - L, 0.18));
     out[i] = (float)(s * env);
+  }
+  // the chiff: a puff of air around 3.5 kHz before the tone speaks
+  BandPass bp = band_pass(3500, 1.5);
+  const size_t chiff = std::min(out.size(), (size_t)(0.06 * SR));
+  for (size_t i = 0; i < chiff; i++) {
+    double t = i / SR;
+    double env = rise(t, 0.002) * std::exp(-t / 0.018) * (1 - rise(t - 0.05, 0.01));
+    out[i] += (float)(0.35 * n.velocity * env * filter(bp, 3.0 * noise(rng)));
   }
 }
 
@@ -267,14 +276,16 @@ static void bass_note(const Note &n, double f, std::vector<float> &out, Rng &)
   }
 }
 
-// A sine whose pitch falls fast from 123 Hz to 48 Hz.
+// A sine whose pitch falls fast from 123 Hz to 48 Hz, its octave for body and a short click on top.
 static void kick_note(const Note &, double, std::vector<float> &out, Rng &)
 {
   double ph = 0;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / SR;
     ph += (48 + 75 * std::exp(-t / 0.028)) / SR;
-    out[i] = (float)(sine(ph) * std::exp(-t / 0.16) * rise(t, 0.0015) * (1 - rise(t - 0.45, 0.05)));
+    double body = sine(ph) * std::exp(-t / 0.16) + 0.3 * sine(2 * ph) * std::exp(-t / 0.05);
+    double click = 0.35 * sine(2600 * t) * std::exp(-t / 0.0025);
+    out[i] = (float)((body + click) * rise(t, 0.0015) * (1 - rise(t - 0.45, 0.05)));
   }
 }
 
@@ -536,11 +547,11 @@ static void add_room(Sends &to)
   }
 }
 
-// Presence: a shelf that lifts everything above about 2.2 kHz by 6 dB, where
+// Presence: a shelf that lifts everything above about 2.2 kHz by 4 dB, where
 // the strikes, jingles and shaker live and small speakers are at their best.
 static void presence_shelf(std::vector<float> &ch)
 {
-  const double A = std::pow(10.0, 6.0 / 40), w = 2 * PI * 2200 / SR, c = std::cos(w);
+  const double A = std::pow(10.0, 4.0 / 40), w = 2 * PI * 2200 / SR, c = std::cos(w);
   const double alpha = std::sin(w) / 2 * std::sqrt(2.0), sa = 2 * std::sqrt(A) * alpha;
   const double a0 = (A + 1) - (A - 1) * c + sa;
   const double b0 = A * ((A + 1) + (A - 1) * c + sa) / a0, b1 = -2 * A * ((A - 1) + (A + 1) * c) / a0,
