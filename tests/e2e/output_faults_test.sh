@@ -19,7 +19,7 @@ rm -f "$WORK/wake"
 ( (cd "$DATA" && exec python3 -c '
 import fcntl, os, sys
 fcntl.fcntl(1, fcntl.F_SETFL, fcntl.fcntl(1, fcntl.F_GETFL) | os.O_NONBLOCK)
-os.execv(sys.argv[1], sys.argv[1:])' "$ISLAND" 2>"$WORK/stderr") |
+os.execv(sys.argv[1], sys.argv[1:])' "$ISLAND" "${ISLAND_OPTIONS[@]}" 2>"$WORK/stderr") |
     (while [ ! -e "$WORK/wake" ]; do sleep 0.1; done; cat >"$WORK/stdout")
   exit "${PIPESTATUS[0]}" ) &
 ISLAND_PID=$!
@@ -40,7 +40,7 @@ echo "ok: non-blocking pipe, reader paused 12 s: $size bytes of trace to tick $l
 
 # Standard output on a full device: one line says from which tick the trace is lost,
 # and the show runs on to Esc.
-(cd "$DATA" && exec "$ISLAND" >/dev/full 2>"$WORK/stderr") &
+(cd "$DATA" && exec "$ISLAND" "${ISLAND_OPTIONS[@]}" >/dev/full 2>"$WORK/stderr") &
 ISLAND_PID=$!
 wait_window
 sleep 3
@@ -70,7 +70,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -e "$WORK/reader-ready" ] || fail "the reader that takes nothing did not start"
-(cd "$DATA" && exec "$ISLAND" >"$WORK/out" 2>"$WORK/stderr") &
+(cd "$DATA" && exec "$ISLAND" "${ISLAND_OPTIONS[@]}" >"$WORK/out" 2>"$WORK/stderr") &
 ISLAND_PID=$!
 wait_window
 sleep 2
