@@ -17,12 +17,11 @@ two runs give byte-identical files; tests/data checks that.
 """
 import argparse
 import os
-import struct
 import sys
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_data  # noqa: E402
+from png import png  # noqa: E402
 
 SIZES = (16, 24, 32, 48, 64, 128, 256)
 XPM_SIZE = 48
@@ -151,25 +150,6 @@ def render(scene, size):
     return rows
 
 
-def png_rgba(pixels):
-    height = len(pixels)
-    width = len(pixels[0])
-    raw = bytearray()
-    for row in pixels:
-        raw += b"\0"
-        for p in row:
-            raw += bytes(p)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-            + chunk(b"IEND", b""))
-
-
 XPM_CHARS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#$%&*+-=@:;<>,./?!^~[]{}|()_"
 
 
@@ -203,7 +183,7 @@ def outputs(assets=make_data.ASSETS):
     files = {}
     for size in SIZES:
         pixels = render(Scene(sources, size, with_props=size >= 32), size)
-        files["island-%d.png" % size] = png_rgba(pixels)
+        files["island-%d.png" % size] = png(pixels)
         if size == XPM_SIZE:
             files["island.xpm"] = xpm_source(pixels)
     return files

@@ -22,34 +22,13 @@ import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_data  # noqa: E402
+from png import enlarged, png  # noqa: E402
 
 DEFAULT_TOOL = os.path.join(make_data.ROOT, "build", "tools", "headless", "render_view")
 OFFICE_STAGES = {"low": "building", "high": "built"}
-
-
-def png(pixels, scale):
-    height = len(pixels) * scale
-    width = len(pixels[0]) * scale
-    raw = bytearray()
-    for row in pixels:
-        line = bytearray(b"\0")
-        for r, g, b in row:
-            line += bytes((r, g, b)) * scale
-        for _ in range(scale):
-            raw += line
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-            + chunk(b"IEND", b""))
 
 
 def read_bmp(path):
@@ -145,14 +124,14 @@ def main(argv):
             index = path.index((sx, sy)) if (sx, sy) in path else number
             name = "view-%02d-%d-%d%s.png" % (index, sx, sy, "-" + args.offices if args.offices else "")
             with open(os.path.join(args.out, name), "wb") as f:
-                f.write(png(renderer.picture(sx, sy), args.scale))
+                f.write(png(enlarged(renderer.picture(sx, sy), args.scale)))
             print("preview: %s" % name)
         if args.overview:
             with open(os.path.join(args.out, "island.png"), "wb") as f:
-                f.write(png(renderer.picture("map"), 1))
+                f.write(png(renderer.picture("map")))
     if args.sheet:
         with open(os.path.join(args.out, "sheet.png"), "wb") as f:
-            f.write(png(sheet(sources, tile_parts(sources["tileset"])), max(args.scale, 4)))
+            f.write(png(enlarged(sheet(sources, tile_parts(sources["tileset"])), max(args.scale, 4))))
     return 0
 
 

@@ -24,7 +24,7 @@ lame --quiet --decode "$track" "$work/track.wav"
 "$wavstat" --loudness "$work/track.wav" 0.5 >"$work/loudness"
 
 # The spectrogram of the mono mix, 0-22 kHz from the bottom up, W pixels for the whole track.
-sox "$work/track.wav" -n remix - spectrogram -x $W -y $SPEC_H -z 90 -r -o "$work/spec.png"
+sox "$work/track.wav" -n remix - spectrogram -x $W -y $SPEC_H -z 90 -r -o "$work/spectrum.png"
 
 # The loudness panel and the marks, drawn by ImageMagick from the measured numbers.
 python3 - "$work/loudness" "$work/draw" $W $SPEC_H $LOUD_H $SECONDS_SHOWN <<'PY'
@@ -52,6 +52,6 @@ cmds += ["stroke none", "fill #c0c8d0", f"text 4,{SH + 22} 'short-term loudness,
          "text 4,14 'spectrogram 0-22 kHz; ticks under it: camera cuts'"]
 open(dst, "w").write("\n".join(cmds) + "\n")
 PY
-convert "$work/spec.png" -background '#101418' -gravity north -extent "${W}x$((SPEC_H + LOUD_H))" -gravity northwest \
+convert "$work/spectrum.png" -background '#101418' -gravity north -extent "${W}x$((SPEC_H + LOUD_H))" -gravity northwest \
   -font DejaVu-Sans -pointsize 12 -draw "$(cat "$work/draw")" -strip "$out"
 echo "wrote $out"
