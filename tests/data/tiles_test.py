@@ -1,0 +1,126 @@
+"""The terrain tiles: open ground and water join without a grid between cells, woods and
+rock keep their darker outline, and a south drop of one height step still shows."""
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "art"))
+import make_data  # noqa: E402
+
+ASSETS = os.path.join(HERE, "..", "..", "assets")
+
+GRASS, WOODS, SAND, WET_SAND, SHALLOW, DEEP, ROCK, PATH, FLOWERS = 0, 1, 2, 3, 4, 5, 7, 8, 9
+# Cells of these types lie side by side over large areas: any line around them tiles
+# the ground into a visible grid.
+QUIET = {GRASS: "grass", FLOWERS: "flowers", SAND: "sand", WET_SAND: "wet sand",
+         SHALLOW: "shallow water", DEEP: "deep water", PATH: "path"}
+OUTLINED = {WOODS: "woods", ROCK: "rock"}
+# Quiet land: with no outline to mark it, a one-step drop shows only through its wall.
+STEPPED = {GRASS: "grass", FLOWERS: "flowers", SAND: "sand", WET_SAND: "wet sand", PATH: "path"}
+
+# One 16-bit step of red and blue: colours closer than this cannot be told apart on screen.
+SAME_COLOUR = 8
+# How much of a face's outer ring must match its outline so the seam vanishes.
+RING_SHARE = 0.75
+# Brightness steps (0-255) that read as shade rather than noise at 320 x 240.
+SHADE = 16
+STEP_ROWS = 4  # the wall rows a drop of one height digit (4 pixels) shows
+
+
+def brightness(colour):
+    r, g, b = colour
+    return 0.299 * r + 0.587 * g + 0.114 * b
+
+
+def differs(a, b):
+    return max(abs(x - y) for x, y in zip(a, b)) > SAME_COLOUR
+
+
+def load_tiles(assets=ASSETS):
+    """Tile number -> (face rows, wall rows, outline colour), from the sources."""
+    palette = make_data.read_palette(os.path.join(assets, "palette.txt"))
+    path = os.path.join(assets, "tiles", "tileset.txt")
+    tiles = {}
+    for section in make_data.read_sections(path):
+        number = int(section["name"].split()[0])
+        edge = next(w[len("edge="):] for w in section["extra"] if w.startswith("edge="))
+        pix = make_data.picture(path, section, palette)
+        tiles[number] = (pix[:make_data.TILE_FACE], pix[make_data.TILE_FACE:], palette[edge])
+    return tiles
+
+
+def ring(face):
+    last = len(face) - 1
+    return [c for y, row in enumerate(face) for x, c in enumerate(row)
+            if y in (0, last) or x in (0, last)]
+
+
+def outline_fault(face, edge):
+    """Why the outline would show as a line between two cells of this tile, or None."""
+    around = ring(face)
+    common = max(set(around), key=around.count)
+    if differs(edge, common):
+        return "outline %s against the face's %s" % (edge, common)
+    share = sum(1 for c in around if not differs(c, edge)) / len(around)
+    if share < RING_SHARE:
+        return "only %.0f %% of the face's border matches its outline" % (100 * share)
+    return None
+
+
+def mean_brightness(rows):
+    pixels = [c for row in rows for c in row]
+    return sum(brightness(c) for c in pixels) / len(pixels)
+
+
+class OutlineMeasure(unittest.TestCase):
+    """The measure itself, on small faces whose answer is plain."""
+
+    def test_tells_a_seam_from_none(self):
+        grass, shade = (128, 188, 72), (112, 172, 64)
+        plain = [[grass] * 14 for _ in range(14)]
+        framed = [[shade if y in (0, 13) or x in (0, 13) else grass for x in range(14)] for y in range(14)]
+        cases = [
+            ("outline of the face's own colour", plain, grass, False),
+            ("outline a shade darker", plain, shade, True),
+            ("own colour, but a darker frame drawn inside the face", framed, grass, True),
+            ("outline within one 16-bit step", plain, (120, 184, 72), False),
+        ]
+        for name, face, edge, seam in cases:
+            with self.subTest(name):
+                self.assertEqual(outline_fault(face, edge) is not None, seam, outline_fault(face, edge))
+
+
+class Tiles(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tiles = load_tiles()
+
+    def test_quiet_tiles_have_no_contrasting_outline(self):
+        faults = []
+        for number, name in sorted(QUIET.items()):
+            face, _, edge = self.tiles[number]
+            fault = outline_fault(face, edge)
+            if fault:
+                faults.append("%s: %s" % (name, fault))
+        self.assertEqual(faults, [], "quiet tiles with a seam between cells")
+
+    def test_woods_and_rock_keep_a_darker_outline(self):
+        for number, name in sorted(OUTLINED.items()):
+            face, _, edge = self.tiles[number]
+            with self.subTest(name):
+                self.assertLessEqual(brightness(edge), mean_brightness(face) - SHADE,
+                                     "%s outline %s is not darker than its face" % (name, edge))
+
+    def test_a_one_step_drop_shows_below_the_face(self):
+        # Without an outline the face's own bottom row meets the wall below it; only
+        # the wall's shade tells a step from flat ground.
+        for number, name in sorted(STEPPED.items()):
+            face, wall, _ = self.tiles[number]
+            with self.subTest(name):
+                self.assertLessEqual(mean_brightness(wall[:STEP_ROWS]), mean_brightness(face) - SHADE,
+                                     "%s: the top of its wall is as bright as its face" % name)
+
+
+if __name__ == "__main__":
+    unittest.main()
