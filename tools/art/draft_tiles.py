@@ -277,18 +277,19 @@ def flowers_top(seed):
     return img
 
 
-# (index, name, edge character, top, wall)
+# (index, name, edge character, top, wall). Open ground and water are outlined in
+# their own colour so cells join; woods and rock in a darker one.
 TILES = [
-    (0, "grass", "%", grass_top(1), earth_wall(2, "A")),
-    (1, "dark grass", "&", dark_top(3), foliage_wall(4)),
-    (2, "sand", "~", sand_top(5), sand_wall(6)),
-    (3, "wet sand", "^", wet_top(7), wet_wall(8)),
-    (4, "shallow water", "=", water_top(9, "c", "C", "i"), water_wall("c", "C", "v", 10)),
-    (5, "deep water", "+", water_top(11, "C", "v", "c"), water_wall("C", "v", "V", 12)),
+    (0, "grass", "a", grass_top(1), earth_wall(2, "A")),
+    (1, "dark grass", "Z", dark_top(3), foliage_wall(4)),
+    (2, "sand", "e", sand_top(5), sand_wall(6)),
+    (3, "wet sand", "n", wet_top(7), wet_wall(8)),
+    (4, "shallow water", "c", water_top(9, "c", "C", "i"), water_wall("c", "C", "v", 10)),
+    (5, "deep water", "v", water_top(11, "C", "v", "c"), water_wall("C", "v", "V", 12)),
     (6, "site", "5", site_top(13), site_wall(14)),
     (7, "rock", "j", rock_top(15), rock_wall(16)),
-    (8, "path", ";", path_top(17), earth_wall(18, "U")),
-    (9, "flowers", "%", flowers_top(19), earth_wall(20, "A")),
+    (8, "path", "u", path_top(17), earth_wall(18, "U")),
+    (9, "flowers", "a", flowers_top(19), earth_wall(20, "A")),
 ]
 
 
