@@ -1,0 +1,196 @@
+"""The cast and props in assets/: walkers that visibly stride, dances that differ by
+kind, props of the right proportions, the office lined up with its site, and the art
+sheet that shows them all."""
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "art"))
+import make_data  # noqa: E402
+import sheet  # noqa: E402
+
+SOURCES = make_data.load_sources()
+SPRITES = SOURCES["sprites"]
+OUTLINE = make_data.read_palette(os.path.join(make_data.ASSETS, "palette.txt"))["k"]
+
+# Standing picture -> the frames the same kind shows while walking.
+WALKS = {
+    "islander": ["islwalk1", "islwalk2", "islwalk3", "islwalk4"],
+    "suit": ["suitm1"],
+}
+DANCES = {
+    "islander": ["isldnce1", "isldnce2", "isldnce3", "isldnce4"],
+    "surfie": ["srfdnce1", "srfdnce2", "srfdnce3", "srfdnce4"],
+    "suit": ["suitd1", "suitd2", "suitd3", "suitd4"],
+}
+MIN_STRIDE_CHANGE = 30  # pixels; the old walk frames changed 12 and looked like standing still
+
+
+def changed(a, b):
+    return sum(p != q for row_a, row_b in zip(a, b) for p, q in zip(row_a, row_b))
+
+
+def mask(picture):
+    return tuple(tuple(p != make_data.MASK for p in row) for row in picture)
+
+
+def opaque_rows(picture):
+    return [y for y, row in enumerate(picture) if any(p != make_data.MASK for p in row)]
+
+
+def longest_outline_run(row):
+    """Columns of the longest unbroken run of outline pixels in a row."""
+    best, start = range(0), None
+    for x, p in enumerate(list(row) + [make_data.MASK]):
+        if p == OUTLINE and start is None:
+            start = x
+        elif p != OUTLINE and start is not None:
+            if x - start > len(best):
+                best = range(start, x)
+            start = None
+    return best
+
+
+def tile_rows(index, first, count):
+    x0 = index * make_data.TILE_STRIDE
+    return [row[x0:x0 + make_data.TILE_FACE] for row in SOURCES["tileset"][first:first + count]]
+
+
+class Walking(unittest.TestCase):
+    def test_every_walk_frame_moves_well_away_from_standing(self):
+        for kind, frames in WALKS.items():
+            for name in frames:
+                with self.subTest(frame=name):
+                    self.assertGreaterEqual(changed(SPRITES[name], SPRITES[kind]), MIN_STRIDE_CHANGE)
+
+    def test_the_four_islander_frames_are_four_different_pictures(self):
+        frames = [SPRITES[n] for n in WALKS["islander"]]
+        for i in range(4):
+            for j in range(i + 1, 4):
+                with self.subTest(pair=(i + 1, j + 1)):
+                    self.assertGreater(changed(frames[i], frames[j]), 0)
+
+    def test_passing_frames_lift_the_body_and_strides_keep_it_down(self):
+        # Frames 2 and 4 carry the body a pixel higher; 1 and 3 stand as low as at rest.
+        top = opaque_rows(SPRITES["islander"])[0]
+        for name, want in (("islwalk1", top), ("islwalk2", top - 1), ("islwalk3", top), ("islwalk4", top - 1)):
+            with self.subTest(frame=name):
+                self.assertEqual(opaque_rows(SPRITES[name])[0], want)
+
+    def test_in_a_stride_the_front_foot_lands_lower(self):
+        # Bottom opaque row of the left and right halves: the two feet differ by one.
+        for name in ("islwalk1", "islwalk3"):
+            pic = SPRITES[name]
+            half = len(pic[0]) // 2
+            left = max(y for y, row in enumerate(pic) if any(p != make_data.MASK for p in row[:half]))
+            right = max(y for y, row in enumerate(pic) if any(p != make_data.MASK for p in row[half:]))
+            with self.subTest(frame=name):
+                self.assertEqual(abs(left - right), 1)
+
+
+class Dancing(unittest.TestCase):
+    def test_the_kinds_dance_with_different_outlines(self):
+        for frame in range(4):
+            masks = {kind: mask(SPRITES[names[frame]]) for kind, names in DANCES.items()}
+            kinds = sorted(masks)
+            for i, a in enumerate(kinds):
+                for b in kinds[i + 1:]:
+                    with self.subTest(frame=frame + 1, kinds=(a, b)):
+                        self.assertNotEqual(masks[a], masks[b])
+
+    def test_each_dance_moves_its_outline_every_frame(self):
+        for kind, names in DANCES.items():
+            with self.subTest(kind=kind):
+                self.assertEqual(len({mask(SPRITES[n]) for n in names}), 4)
+
+    def test_a_raised_hand_clears_the_head(self):
+        # Where a hand rises above the head's top row, some column of background
+        # separates it from the head all the way down to the head's top.
+        for names in DANCES.values():
+            for name in names:
+                pic = SPRITES[name]
+                # The head's top is the first row with an outline run four or more long (a
+                # raised hand is narrower and broken by skin).
+                head_top, head = next((y, run) for y in opaque_rows(pic) for run in [longest_outline_run(pic[y])]
+                                      if len(run) >= 4)
+                above = [(x, y) for y in range(head_top) for x, p in enumerate(pic[y]) if p != make_data.MASK]
+                if not above:
+                    continue
+                with self.subTest(frame=name):
+                    hand_x = [x for x, _ in above]
+                    if min(hand_x) > max(head):
+                        gap = range(max(head) + 1, min(hand_x))
+                    else:
+                        gap = range(max(hand_x) + 1, min(head))
+                    self.assertTrue(any(all(pic[y][x] == make_data.MASK for y in range(head_top + 1))
+                                        for x in gap), "arm touches the head")
+
+
+class Props(unittest.TestCase):
+    def test_the_palm_stands_well_above_a_person(self):
+        self.assertGreaterEqual(len(SPRITES["tree"]), 26)
+
+    def test_the_hut_is_clearly_taller_than_its_islanders(self):
+        person = len(opaque_rows(SPRITES["islander"]))
+        self.assertGreaterEqual(len(opaque_rows(SPRITES["hut"])), person + 6)
+
+    def test_the_sleeping_surfie_lies_on_a_towel_not_in_a_black_box(self):
+        # The old picture framed the towel with outline rows across the whole width.
+        pic = SPRITES["srfsleep"]
+        for y, row in enumerate(pic):
+            run = longest = 0
+            for p in row:
+                run = run + 1 if p == OUTLINE else 0
+                longest = max(longest, run)
+            with self.subTest(row=y):
+                self.assertLess(longest, 8)
+
+    def test_the_office_facade_runs_on_into_the_site_wall(self):
+        # The office is drawn 4 pixels above the top of the middle site cell; the
+        # bottom site row's wall starts 36 rows below the office's top and repeats
+        # every 14. Each 14-wide stretch between the cells' edge columns must be
+        # the wall's own pixels, so the windows line up across the seam.
+        office = SPRITES["office"]
+        wall = tile_rows(6, make_data.TILE_FACE, make_data.TILE_FACE)
+        for cell in (0, 1):
+            x0 = 1 + 16 * cell
+            astray = [r for r in range(36, len(office))
+                      if office[r][x0:x0 + make_data.TILE_FACE] != wall[(r - 36) % make_data.TILE_FACE]]
+            with self.subTest(cell=cell):
+                self.assertEqual(astray, [], "office rows off the wall's grid")
+
+
+class Sheet(unittest.TestCase):
+    def test_same_sources_give_the_same_bytes(self):
+        from png import png
+        self.assertEqual(png(sheet.sheet(SOURCES)), png(sheet.sheet(SOURCES)))
+
+    def test_every_tile_and_sprite_is_shown_once_at_four_times_with_its_name(self):
+        groups = sheet.groups(SOURCES, make_data.ASSETS)
+        height, placed = sheet.layout(groups)
+        img = sheet.sheet(SOURCES)
+        names = [p[3][0] for p in placed if p[0] == "text" and p[3][1] == sheet.INK]
+        tile_count = len(SOURCES["tileset"][0]) // make_data.TILE_STRIDE
+        want = sorted(SPRITES) + sorted(n for _, items in groups[:1] for n, _ in items)
+        self.assertEqual(len(groups[0][1]), tile_count)
+        self.assertEqual(sorted(names), sorted(want))
+        boxes = []
+        for kind, x, y, pic in placed:
+            if kind != "picture":
+                continue
+            w, h = len(pic[0]) * sheet.SCALE, len(pic) * sheet.SCALE
+            self.assertLessEqual(x + w, sheet.WIDTH)
+            self.assertLessEqual(y + h, height)
+            for bx, by, bw, bh in boxes:
+                self.assertFalse(x < bx + bw and bx < x + w and y < by + bh and by < y + h, "pictures overlap")
+            boxes.append((x, y, w, h))
+            # A drawn pixel fills its whole 4 x 4 block.
+            j, i = next((j, i) for j, row in enumerate(pic) for i, p in enumerate(row) if p != make_data.MASK)
+            block = {img[y + j * sheet.SCALE + dy][x + i * sheet.SCALE + dx]
+                     for dy in range(sheet.SCALE) for dx in range(sheet.SCALE)}
+            self.assertEqual(block, {pic[j][i]})
+
+
+if __name__ == "__main__":
+    unittest.main()
