@@ -35,6 +35,13 @@ MASSES = [
     (13, 10, 8, 6),
 ]
 
+# Bays: (centre x, centre y, radius x, radius y) of sea cut back into the land,
+# ringed by a wide beach and wide shallows.
+BAYS = [(52, 3, 9, 4.5), (27, 65, 7, 4.5)]
+
+# Spits: chains of waypoints along which a narrow sand bar runs out to sea.
+SPITS = [[(62, 7), (65, 4), (69, 3)], [(44, 63), (48, 65), (53, 66)]]
+
 # The lagoon: an inland pool with sandy shores; the umbrella at (29,29) sits on its south shore.
 LAGOON = (29, 24, 5.5, 3.6)
 
@@ -42,32 +49,34 @@ LAGOON = (29, 24, 5.5, 3.6)
 # bank; it is two cells wide. Paths that cross it become bridges.
 RIVER = [(33, 27), (33, 34), (41, 34), (41, 66)]
 
-# Ponds inland, grass to the water's edge: (x, y, radius).
-PONDS = [(12, 23, 1.7), (38, 18, 2.1), (59, 21, 1.6)]
+# Ponds inland, grass to the water's edge: (x, y, radius x, radius y), frayed
+# by noise so none is a square.
+PONDS = [(11, 23, 2.6, 1.8), (50, 24, 2.8, 1.7), (59, 29, 2.2, 1.6)]
 
 # Hills: (centre x, centre y, peak digit, radius of the flat top). Each rises
-# one digit a cell from the west, east and north, and faces the viewer (south)
-# with a steep front, since only south faces show their walls.
+# in terraces two digits high; from the west, east and north each terrace is
+# reached by a one-digit ramp, towards the viewer (south) it shows its wall,
+# since only south faces show them.
 HILLS = [
-    (50, 17, 9, 2.5),
-    (55, 46, 7, 2.0),
-    (20, 42, 7, 2.0),
-    (35, 9, 8, 2.0),
-    (80, 36, 7, 1.5),
-    (8, 21, 6, 1.5),
-    (38, 37, 6, 1.5),
-    (71, 21, 6, 1.5),
-    (27, 54, 5, 1.5),
+    (50, 17, 9, 3.5),
+    (55, 46, 7, 3.0),
+    (20, 42, 7, 3.0),
+    (35, 12, 7, 3.0),
+    (80, 36, 7, 2.5),
+    (8, 21, 6, 2.5),
+    (38, 37, 6, 2.0),
+    (71, 21, 6, 2.5),
+    (27, 54, 5, 2.5),
 ]
 
 # Rocky coasts: shore cells in these boxes become rock cliffs instead of beaches.
 CLIFFS = [
-    (72, 8, 96, 22),   # x0, y0, x1, y1 (inclusive)
+    (72, 8, 96, 29),   # x0, y0, x1, y1 (inclusive)
     (0, 24, 6, 36),
 ]
 
 # Beaches are wider near the umbrellas so each shade square holds plenty of sand.
-WIDE_BEACHES = [(54, 10, 8), (12, 56, 8), (33, 59, 8), (29, 29, 6)]
+WIDE_BEACHES = [(54, 10, 8), (12, 56, 8), (33, 59, 8), (29, 29, 6), (27, 62, 8)]
 
 # Cells that must be open, gently sloped land (the cast and the building sites).
 KEEP_LAND = [
@@ -78,9 +87,9 @@ KEEP_LAND = [
 UMBRELLAS = [(54, 10), (29, 29), (12, 56), (33, 59)]
 SITES = [(17, 20), (65, 19)]  # top-left cells of the 3x3 sites
 
-# Hollows: (x, y, highest digit). The hut at (44,41) is the top-left cell of
+# Hollows: (x, y, width, height, highest digit). The hut at (44,41) is the top-left cell of
 # a camera view, so it sits low to keep more of its picture on screen.
-HOLLOWS = [(44, 41, 0)]
+HOLLOWS = [(43, 40, 3, 3, 0)]
 
 # Paths between huts, campfires and the sites, as chains of waypoints.
 PATHS = [
@@ -99,11 +108,17 @@ PATHS = [
 ]
 
 # Woods (dark grass) and meadows (flowers): (x, y, radius).
-WOODS = [(8, 18, 4.5), (30, 14, 4), (58, 55, 4), (84, 30, 3.0), (26, 40, 3.5), (72, 44, 4)]
-MEADOWS = [(13, 28, 3), (52, 34, 2.8), (72, 52, 3), (36, 44, 3), (26, 18, 2.2), (60, 24, 2.5),
-           (49, 52, 2.5), (9, 40, 2.2), (76, 28, 2.0), (18, 58, 2.0)]
-OUTCROPS = [(22, 32, 1.3), (87, 44, 1.5), (48, 58, 1.4), (30, 44, 1.2), (62, 16, 1.2), (24, 24, 1.0),
-            (14, 52, 1.0), (68, 46, 1.1)]
+WOODS = [(8, 18, 4.5), (30, 13, 4.5), (58, 55, 4.5), (84, 31, 3.5), (26, 40, 4), (72, 44, 4.5),
+         (46, 29, 3.5), (21, 49, 3.5), (66, 13, 3), (36, 38, 2.5), (80, 49, 3), (5, 44, 2.5),
+         (40, 47, 2.8), (62, 34, 2.5), (77, 39, 2.5), (24, 9, 2.5), (52, 40, 2.2)]
+MEADOWS = [(13, 28, 4.0), (52, 34, 3.7), (72, 52, 4.0), (36, 44, 4.0), (26, 18, 3.5), (60, 24, 3.5),
+           (49, 52, 3.5), (9, 40, 3.3), (76, 28, 3.0), (18, 58, 3.0), (30, 52, 3.0), (57, 30, 3.0),
+           (40, 26, 2.7), (63, 43, 2.7), (14, 16, 2.7), (84, 42, 3.0), (45, 12, 3.0), (8, 33, 2.7),
+           (68, 28, 2.7), (33, 33, 2.7), (56, 40, 2.5), (10, 50, 2.5)]
+# Dunes: sand blown in behind the widest beaches.
+DUNES = [(60, 9, 2.5), (21, 59, 2.5), (9, 53, 2.0), (38, 59, 2.0)]
+OUTCROPS = [(22, 32, 1.8), (87, 44, 2.0), (48, 58, 1.8), (30, 45, 1.6), (62, 16, 1.6), (24, 24, 1.4),
+            (14, 51, 1.5), (68, 47, 1.5)]
 
 
 def hash2(x, y, seed):
@@ -142,6 +157,16 @@ def in_box(x, y, box):
     return box[0] <= x <= box[2] and box[1] <= y <= box[3]
 
 
+def near_chain(x, y, chain, radius):
+    """Whether (x, y) lies within radius of the polyline through chain."""
+    for (x0, y0), (x1, y1) in zip(chain, chain[1:]):
+        dx, dy = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / float(dx * dx + dy * dy)))
+        if math.hypot(x - (x0 + t * dx), y - (y0 + t * dy)) <= radius:
+            return True
+    return False
+
+
 def distance_field(sources):
     """4-neighbour steps from the nearest source cell."""
     dist = [[None] * COLS for _ in range(ROWS)]
@@ -165,6 +190,10 @@ def shape_land():
         for x in range(COLS):
             v = max(ellipse(x, y, m) for m in MASSES)
             v += (noise(x, y, 6.0, 1) - 0.5) * 0.55 + (noise(x, y, 2.5, 2) - 0.5) * 0.2
+            if any(ellipse(x, y, b) + (noise(x, y, 2.5, 8) - 0.5) * 0.3 > 0 for b in BAYS):
+                v = -1.0
+            if any(near_chain(x, y, chain, 1.0) for chain in SPITS):
+                v = 1.0
             land[y][x] = v > 0 and 2 <= x < COLS - 2 and 2 <= y < ROWS - 2
     for x, y in KEEP_LAND:
         for dy in range(-2, 3):
@@ -258,9 +287,18 @@ def path_cells():
     return cells
 
 
+def hill_zone():
+    return [[any(math.hypot(x - hx, y - hy) < p for hx, hy, p, _ in HILLS)
+             for x in range(COLS)] for y in range(ROWS)]
+
+
+def south_drop(hills, x, y):
+    """Digits a bank facing the viewer may drop from (x, y)."""
+    return 4 if hills[y][x] else 2
+
+
 def relax(land, heights, cliff):
-    hill_zone = [[any(math.hypot(x - hx, y - hy) < p for hx, hy, p, _ in HILLS)
-                  for x in range(COLS)] for y in range(ROWS)]
+    hills = hill_zone()
     # Slopes walkers can use: a cell is at most one digit above its west, east
     # and north neighbours, so every cell can be climbed onto from those sides.
     # Facing south (towards the viewer) a bank may drop two digits: those are
@@ -282,12 +320,173 @@ def relax(land, heights, cliff):
                         continue
                     if cliff[y][x] or cliff[ny][nx]:
                         continue
-                    allowed = 1
-                    if ny == y + 1:
-                        allowed = 4 if hill_zone[y][x] else 2
+                    allowed = south_drop(hills, x, y) if ny == y + 1 else 1
                     if heights[y][x] > heights[ny][nx] + allowed:
                         heights[y][x] = heights[ny][nx] + allowed
                         changed = True
+
+
+def lift(land, heights, cliff):
+    """Raises the ground round every high place just enough for walkers to
+    climb it: one digit a cell from the west, east and north, while towards
+    the viewer a high place ends in one bank as tall as the slopes allow.
+    High places keep their outline this way, where lowering them to fit the
+    slopes would wear them into cones."""
+    hills = hill_zone()
+    changed = True
+    while changed:
+        changed = False
+        for y in range(ROWS):
+            for x in range(COLS):
+                if not land[y][x] or cliff[y][x]:
+                    continue
+                need = heights[y][x]
+                for nx, ny in neighbours(x, y):
+                    if not land[ny][nx] or cliff[ny][nx]:
+                        continue
+                    if ny == y - 1:
+                        need = max(need, heights[ny][nx] - south_drop(hills, nx, ny))
+                    else:
+                        need = max(need, heights[ny][nx] - 1)
+                if need > heights[y][x]:
+                    heights[y][x] = need
+                    changed = True
+
+
+def fits(land, heights, cliff, hills, x, y, v):
+    """Whether (x, y) may take height v with its neighbours as they are."""
+    for nx, ny in neighbours(x, y):
+        if not land[ny][nx]:
+            if not cliff[y][x] and v > 1:
+                return False
+            continue
+        if cliff[y][x] or cliff[ny][nx]:
+            continue
+        h = heights[ny][nx]
+        up = south_drop(hills, x, y) if ny == y + 1 else 1
+        down = south_drop(hills, nx, ny) if ny == y - 1 else 1
+        if v > h + up or h > v + down:
+            return False
+    return 0 <= v <= 9
+
+
+def lone_cells(land, heights):
+    """Land cells whose height matches none of their four neighbours (water
+    never matches): the one-cell bumps and pits that read as scratches."""
+    cells = []
+    for y in range(ROWS):
+        for x in range(COLS):
+            if land[y][x] and all(not land[ny][nx] or heights[ny][nx] != heights[y][x]
+                                  for nx, ny in neighbours(x, y)):
+                cells.append((x, y))
+    return cells
+
+
+def settle(land, heights, cliff):
+    """Relaxes the slopes, then gives every lone cell company: it takes a
+    neighbour's height, or a neighbour takes its height, whichever the slopes
+    allow; failing both, a bump comes down to its highest lower neighbour (and
+    relax lowers what that leaves too steep) and a pit rises to its lowest
+    neighbour, which never breaks a slope. Heights only fall but for pits that
+    fill, so this ends."""
+    hills = hill_zone()
+    for _ in range(60):
+        relax(land, heights, cliff)
+        lone = lone_cells(land, heights)
+        if not lone:
+            return
+        for x, y in lone:
+            v = heights[y][x]
+            around = sorted({heights[ny][nx] for nx, ny in neighbours(x, y) if land[ny][nx]},
+                            key=lambda h: (abs(h - v), h))
+            if not around:
+                continue
+            done = False
+            for h in around:
+                if fits(land, heights, cliff, hills, x, y, h):
+                    heights[y][x] = h
+                    done = True
+                    break
+            if not done:
+                for nx, ny in sorted(neighbours(x, y), key=lambda n: abs(heights[n[1]][n[0]] - v)):
+                    if land[ny][nx] and fits(land, heights, cliff, hills, nx, ny, v):
+                        heights[ny][nx] = v
+                        done = True
+                        break
+            if not done:
+                below = [h for h in around if h < v]
+                heights[y][x] = max(below) if below else min(around)
+
+
+def short_banks(land, heights):
+    """Banks facing the viewer no more than two cells long: from the camera
+    they read as scattered dashes rather than as the edge of a rise."""
+    banks = []
+    for y in range(ROWS - 1):
+        x = 0
+        while x < COLS:
+            start = x
+            while (x < COLS and land[y][x] and land[y + 1][x]
+                   and heights[y][x] > heights[y + 1][x]):
+                x += 1
+            if x == start:
+                x += 1
+            elif x - start <= 2:
+                banks.extend((bx, y) for bx in range(start, x))
+    return banks
+
+
+def smooth_banks(land, heights, cliff):
+    """Evens out short banks where the slopes allow it, by lifting the cell
+    below the bank or lowering the one above, and keeps a change only if it
+    leaves no lone cell behind."""
+    hills = hill_zone()
+    for _ in range(20):
+        changed = False
+        for x, y in short_banks(land, heights):
+            top, low = heights[y][x], heights[y + 1][x]
+            if top <= low:
+                continue
+            for cx, cy, v in ((x, y + 1, top), (x, y, low)):
+                old = heights[cy][cx]
+                if not fits(land, heights, cliff, hills, cx, cy, v):
+                    continue
+                heights[cy][cx] = v
+                near = [(cx, cy)] + list(neighbours(cx, cy))
+                if any(c in near for c in lone_cells_near(land, heights, near)):
+                    heights[cy][cx] = old
+                    continue
+                changed = True
+                break
+        if not changed:
+            return
+
+
+def lone_cells_near(land, heights, cells):
+    return [(x, y) for x, y in cells
+            if land[y][x] and all(not land[ny][nx] or heights[ny][nx] != heights[y][x]
+                                  for nx, ny in neighbours(x, y))]
+
+
+def majority(land, heights):
+    """One pass of a 3 x 3 mode filter over the land: contour lines come out
+    smooth instead of frayed by single cells."""
+    out = [row[:] for row in heights]
+    for y in range(1, ROWS - 1):
+        for x in range(1, COLS - 1):
+            if not land[y][x]:
+                continue
+            counts = {}
+            for dy in (-1, 0, 1):
+                for dx in (-1, 0, 1):
+                    if land[y + dy][x + dx]:
+                        h = heights[y + dy][x + dx]
+                        counts[h] = counts.get(h, 0) + 1
+            best = max(counts.values())
+            if counts.get(heights[y][x], 0) < best and best >= 5:
+                out[y][x] = min(h for h, c in counts.items() if c == best)
+    for y in range(ROWS):
+        heights[y][:] = out[y]
 
 
 def build():
@@ -298,9 +497,9 @@ def build():
     # Beaches follow the sea and the lagoon; the stream only gets muddy banks.
     coast = distance_field([(x, y) for y in range(ROWS) for x in range(COLS) if not land[y][x]])
     river = river_cells()
-    for px, py, r in PONDS:
+    for pond in PONDS:
         river.update((x, y) for y in range(ROWS) for x in range(COLS)
-                     if math.hypot(x - px, (y - py) * 1.2) + (noise(x, y, 2.0, 9) - 0.5) < r)
+                     if ellipse(x, y, pond) + (noise(x, y, 2.0, 9) - 0.5) * 0.6 > 0)
     for x, y in river:
         if 0 <= x < COLS and 0 <= y < ROWS:
             land[y][x] = False
@@ -321,22 +520,27 @@ def build():
                 types[y][x] = DEEP if deep else SHALLOW
                 continue
             d = shore[y][x]
-            beach = 2 + (noise(x, y, 4.0, 3) > 0.6)
+            beach = 2 + (noise(x, y, 5.0, 3) > 0.45) + (noise(x, y, 5.0, 3) > 0.7)
             for bx, by, r in WIDE_BEACHES:
                 if abs(x - bx) <= r and abs(y - by) <= r:
                     beach = 4
-            # Level lowland with a few broad uplands two digits higher: their
-            # south edges show 8-pixel banks, their other edges become
-            # one-digit ramps when relaxed.
-            terrace = 4 if noise(x, y, 9.0, 4) > 0.62 else 2
-            base = 0 if d <= 2 else min(d - 2, terrace)
+            # Lowland behind the beaches, with broad uplands two digits higher:
+            # the contours follow smooth curves so each reads as one long bank.
+            f = d + (noise(x, y, 6.0, 4) - 0.5) * 3.0
+            upland = noise(x, y, 9.0, 4) > 0.58
+            base = 0 if f < 3.2 else (4 if upland and f > 6.5 else 2)
             if cliff[y][x]:
-                base = max(base, 3 + int(noise(x, y, 3.0, 5) * 3))
+                base = max(base, 4)
             h = base
             for hx, hy, peak, flat in HILLS:
-                dy = (y - hy) * (3.5 if y > hy else 1.0)
-                r = math.hypot(x - hx, dy) + (noise(x, y, 3.0, 6) - 0.5) * 1.2
-                h = max(h, int(round(peak - max(0.0, r - flat))))
+                # A flat top on a broad shoulder three digits lower; the slopes
+                # round them are raised later, so the tops keep their shape.
+                dy = (y - hy) * (2.2 if y > hy else 1.0)
+                r = math.hypot(x - hx, dy) + (noise(x, y, 4.0, 6) - 0.5) * 0.8
+                if r < flat:
+                    h = max(h, peak)
+                elif r < flat + 3.0:
+                    h = max(h, peak - 3)
             heights[y][x] = h
             if cliff[y][x]:
                 types[y][x] = ROCK if d <= 2 else GRASS
@@ -345,6 +549,7 @@ def build():
             elif coast[y][x] <= beach:
                 types[y][x] = SAND
 
+    majority(land, heights)
 
     def paint(patches, kind, allowed, seed):
         for px, py, r in patches:
@@ -362,6 +567,7 @@ def build():
             if types[y][x] == GRASS and noise(x, y, 4.0, 14) > 0.74 and (x, y) not in busy:
                 types[y][x] = DARK
     paint(MEADOWS, FLOWERS, (GRASS,), 12)
+    paint(DUNES, SAND, (GRASS, DARK), 15)
     paint(OUTCROPS, ROCK, (GRASS, DARK), 13)
     # Scattered bushes in open grass for texture at map scale.
     for y in range(ROWS):
@@ -372,10 +578,15 @@ def build():
     for y in range(ROWS):
         for x in range(COLS):
             if types[y][x] == DARK:
-                heights[y][x] += 2
-    for hx, hy, top in HOLLOWS:
-        heights[hy][hx] = min(heights[hy][hx], top)
-    relax(land, heights, cliff)
+                heights[y][x] = min(9, heights[y][x] + 2)
+    for hx, hy, w, h, top in HOLLOWS:
+        for y in range(hy, hy + h):
+            for x in range(hx, hx + w):
+                heights[y][x] = min(heights[y][x], top)
+    lift(land, heights, cliff)
+    settle(land, heights, cliff)
+    smooth_banks(land, heights, cliff)
+    settle(land, heights, cliff)
     # Hilltops are bare rock.
     for y in range(ROWS):
         for x in range(COLS):
