@@ -117,8 +117,8 @@ MEADOWS = [(13, 28, 4.0), (52, 34, 3.7), (72, 52, 4.0), (36, 44, 4.0), (26, 18, 
            (68, 28, 2.7), (33, 33, 2.7), (56, 40, 2.5), (10, 50, 2.5)]
 # Dunes: sand blown in behind the widest beaches.
 DUNES = [(60, 9, 2.5), (21, 59, 2.5), (9, 53, 2.0), (38, 59, 2.0)]
-OUTCROPS = [(22, 32, 1.8), (87, 44, 2.0), (48, 58, 1.8), (30, 45, 1.6), (62, 16, 1.6), (24, 24, 1.4),
-            (14, 51, 1.5), (68, 47, 1.5)]
+OUTCROPS = [(22, 32, 2.4), (87, 44, 2.4), (48, 58, 2.2), (30, 45, 2.0), (62, 16, 2.2), (24, 24, 1.8),
+            (14, 51, 2.0), (68, 47, 2.2)]
 
 
 def hash2(x, y, seed):
@@ -551,11 +551,11 @@ def build():
 
     majority(land, heights)
 
-    def paint(patches, kind, allowed, seed):
+    def paint(patches, kind, allowed, seed, fray=2.2):
         for px, py, r in patches:
             for y in range(ROWS):
                 for x in range(COLS):
-                    if math.hypot(x - px, y - py) + (noise(x, y, 2.0, seed) - 0.5) * 2.2 < r:
+                    if math.hypot(x - px, y - py) + (noise(x, y, 2.0, seed) - 0.5) * fray < r:
                         if types[y][x] in allowed and land[y][x]:
                             types[y][x] = kind
 
@@ -568,16 +568,17 @@ def build():
                 types[y][x] = DARK
     paint(MEADOWS, FLOWERS, (GRASS,), 12)
     paint(DUNES, SAND, (GRASS, DARK), 15)
-    paint(OUTCROPS, ROCK, (GRASS, DARK), 13)
+    paint(OUTCROPS, ROCK, (GRASS, DARK), 13, fray=0.8)
     # Scattered bushes in open grass for texture at map scale.
     for y in range(ROWS):
         for x in range(COLS):
             if types[y][x] == GRASS and hash2(x, y, 21) > 0.975:
                 types[y][x] = DARK
-    # Woods stand above the ground, so their front edge shows as foliage.
+    # Woods and outcrops stand above the ground, so their front edge shows as
+    # foliage or a rock face.
     for y in range(ROWS):
         for x in range(COLS):
-            if types[y][x] == DARK:
+            if types[y][x] in (DARK, ROCK) and not cliff[y][x]:
                 heights[y][x] = min(9, heights[y][x] + 2)
     for hx, hy, w, h, top in HOLLOWS:
         for y in range(hy, hy + h):
