@@ -116,7 +116,7 @@ MEADOWS = [(13, 28, 4.0), (52, 34, 3.7), (72, 52, 4.0), (36, 44, 4.0), (26, 18, 
            (40, 26, 2.7), (63, 43, 2.7), (14, 16, 2.7), (84, 42, 3.0), (45, 12, 3.0), (8, 33, 2.7),
            (68, 28, 2.7), (33, 33, 2.7), (56, 40, 2.5), (10, 50, 2.5)]
 # Dunes: sand blown in behind the widest beaches.
-DUNES = [(60, 9, 2.5), (21, 59, 2.5), (9, 53, 2.0), (38, 59, 2.0)]
+DUNES = [(21, 59, 2.5), (9, 53, 2.0), (38, 59, 2.0)]
 OUTCROPS = [(22, 32, 2.4), (87, 44, 2.4), (48, 58, 2.2), (30, 45, 2.0), (62, 16, 2.2), (24, 24, 1.8),
             (14, 51, 2.0), (68, 47, 2.2)]
 
@@ -514,13 +514,19 @@ def build():
     for y in range(ROWS):
         for x in range(COLS):
             if not land[y][x]:
-                deep = sea_dist[y][x] >= 3 and (x, y) not in lagoon and (x, y) not in river
+                # Shallows from two to five cells wide, wider still in the bays.
+                reach = 2 + int(noise(x, y, 7.0, 16) * 4)
+                if any(ellipse(x, y, b) > -0.6 for b in BAYS):
+                    reach += 2
+                deep = sea_dist[y][x] >= reach and (x, y) not in lagoon and (x, y) not in river
                 if (x, y) in lagoon and ellipse(x, y, LAGOON) > 0.55:
                     deep = True
                 types[y][x] = DEEP if deep else SHALLOW
                 continue
             d = shore[y][x]
-            beach = 2 + (noise(x, y, 5.0, 3) > 0.45) + (noise(x, y, 5.0, 3) > 0.7)
+            beach = 1 + (noise(x, y, 5.0, 3) > 0.3) + (noise(x, y, 5.0, 3) > 0.45) + (noise(x, y, 5.0, 3) > 0.7)
+            # The wet band comes and goes: on some stretches dry sand meets the sea.
+            wet = noise(x, y, 6.0, 17) > 0.35
             for bx, by, r in WIDE_BEACHES:
                 if abs(x - bx) <= r and abs(y - by) <= r:
                     beach = 4
@@ -544,9 +550,9 @@ def build():
             heights[y][x] = h
             if cliff[y][x]:
                 types[y][x] = ROCK if d <= 2 else GRASS
-            elif coast[y][x] <= 1:
+            elif coast[y][x] <= 1 and wet:
                 types[y][x] = WET
-            elif coast[y][x] <= beach:
+            elif coast[y][x] <= beach or any(near_chain(x, y, c, 1.0) for c in SPITS):
                 types[y][x] = SAND
 
     majority(land, heights)
@@ -588,11 +594,17 @@ def build():
     settle(land, heights, cliff)
     smooth_banks(land, heights, cliff)
     settle(land, heights, cliff)
-    # Hilltops are bare rock.
+    # Hilltops are bare rock; woods that climb them stay woods, and a stray
+    # rock cell among them goes back to grass.
     for y in range(ROWS):
         for x in range(COLS):
-            if land[y][x] and heights[y][x] >= 7 and types[y][x] in (GRASS, DARK, FLOWERS):
+            if land[y][x] and heights[y][x] >= 7 and types[y][x] in (GRASS, FLOWERS):
                 types[y][x] = ROCK
+    for y in range(ROWS):
+        for x in range(COLS):
+            if types[y][x] == ROCK and not cliff[y][x] and \
+                    sum(types[ny][nx] == ROCK for nx, ny in neighbours(x, y)) <= 1:
+                types[y][x] = GRASS
     for x, y in path_cells():
         if land[y][x] and types[y][x] not in (SAND, WET) and not cliff[y][x]:
             types[y][x] = PATH
