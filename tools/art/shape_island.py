@@ -418,8 +418,8 @@ def settle(land, heights, cliff):
                 heights[y][x] = max(below) if below else min(around)
 
 
-def short_banks(land, heights):
-    """Banks facing the viewer no more than two cells long: from the camera
+def short_banks(land, heights, longest):
+    """Banks facing the viewer no longer than longest cells: from the camera
     they read as scattered dashes rather than as the edge of a rise."""
     banks = []
     for y in range(ROWS - 1):
@@ -431,19 +431,19 @@ def short_banks(land, heights):
                 x += 1
             if x == start:
                 x += 1
-            elif x - start <= 2:
+            elif x - start <= longest:
                 banks.extend((bx, y) for bx in range(start, x))
     return banks
 
 
-def smooth_banks(land, heights, cliff):
+def smooth_banks(land, heights, cliff, longest):
     """Evens out short banks where the slopes allow it, by lifting the cell
     below the bank or lowering the one above, and keeps a change only if it
     leaves no lone cell behind."""
     hills = hill_zone()
     for _ in range(20):
         changed = False
-        for x, y in short_banks(land, heights):
+        for x, y in short_banks(land, heights, longest):
             top, low = heights[y][x], heights[y + 1][x]
             if top <= low:
                 continue
@@ -565,7 +565,7 @@ def build():
                         if types[y][x] in allowed and land[y][x]:
                             types[y][x] = kind
 
-    paint(WOODS, DARK, (GRASS,), 11)
+    paint(WOODS, DARK, (GRASS,), 11, fray=1.4)
     # Groves scattered by noise, kept off the cast's own cells.
     busy = {(x, y) for x, y in KEEP_LAND}
     for y in range(ROWS):
@@ -592,13 +592,14 @@ def build():
                 heights[y][x] = min(heights[y][x], top)
     lift(land, heights, cliff)
     settle(land, heights, cliff)
-    smooth_banks(land, heights, cliff)
+    smooth_banks(land, heights, cliff, 3)
+    smooth_banks(land, heights, cliff, 2)
     settle(land, heights, cliff)
-    # Hilltops are bare rock; woods that climb them stay woods, and a stray
-    # rock cell among them goes back to grass.
+    # Hilltops are bare rock; a stray rock cell (a wood raised that high, say)
+    # goes back to grass.
     for y in range(ROWS):
         for x in range(COLS):
-            if land[y][x] and heights[y][x] >= 7 and types[y][x] in (GRASS, FLOWERS):
+            if land[y][x] and heights[y][x] >= 7 and types[y][x] in (GRASS, DARK, FLOWERS):
                 types[y][x] = ROCK
     for y in range(ROWS):
         for x in range(COLS):
