@@ -4,10 +4,12 @@
     python3 tools/art/shape_island.py      # rewrites assets/terrain/*.txt
 
 The grids in assets/terrain/ are the real source of map.dat and height.dat;
-this script is how their first full draft was made, from a handful of shapes
-(land masses, a lagoon and its stream, hills, woods, paths). Rerunning it overwrites any
-hand edits to the grids, so either edit the description here and rerun, or
-edit the grids and stop using this script.
+the ones there now are this script's output, from a handful of shapes (land
+masses, bays and a spit, a lagoon and its stream, terraced hills, woods,
+paths). Heights are settled so that walkers can climb every slope, almost no
+cell stands alone at its height, and short banks are evened out into long
+ones. Rerunning it overwrites any hand edits to the grids, so either edit the
+description here and rerun, or edit the grids and stop using this script.
 
 Tile types: 0 grass, 1 dark grass, 2 sand, 3 wet sand, 4 shallow water,
 5 deep water, 6 site, 7 rock, 8 path, 9 flowers.
@@ -61,7 +63,7 @@ HILLS = [
     (50, 17, 9, 3.5),
     (55, 46, 7, 3.0),
     (20, 42, 7, 3.0),
-    (35, 12, 7, 3.0),
+    (36, 14, 7, 3.0),
     (80, 36, 7, 2.5),
     (8, 21, 6, 2.5),
     (38, 37, 6, 2.0),
