@@ -20,6 +20,9 @@ std::atomic<int32_t> close_requested{0};
 
 static const char *const terrain_files[] = {TILESET_FILE, MAP_FILE, HEIGHT_FILE};
 
+// Two seconds of tries at a display that turns the program away.
+static const int LIBRARY_TRIES = 20;
+
 // Every global of the show at its value before start-up: what start-up itself,
 // the tests and the benchmarks begin from. buffer and screen stay: they come
 // with the display.
@@ -61,13 +64,29 @@ void init_video()
   }
 }
 
+// A display that is there can still turn a connection away for a moment: a busy
+// X server with its queue of waiting clients full answers "try again". So while a
+// display is named, the library gets a few more tries, a tenth of a second apart.
+static int start_library()
+{
+  for (int tries = 1;; tries++) {
+    if (allegro_init() == 0)
+      return 0;
+    const char *display = getenv("DISPLAY");
+    if (display == NULL || display[0] == '\0' || tries == LIBRARY_TRIES)
+      return -1;
+    struct timespec pause = {0, 100 * 1000 * 1000};
+    nanosleep(&pause, NULL);
+  }
+}
+
 void init_system()
 {
   name_window();
   // Without a display no system driver starts, and installing the timer or the
   // keyboard would then crash. Come up bare instead: setting the graphics mode
   // fails there and reports it the usual way, with status 1.
-  if (allegro_init() != 0) {
+  if (start_library() != 0) {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     init_video();
   }

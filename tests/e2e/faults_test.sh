@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # faults_test.sh -- the show against a hostile desktop: standard output closed, a reader
-# that stalls, no sound device, no music file, and Esc the moment the window opens.
+# that stalls, no sound device, no music file, Esc the moment the window opens, and a
+# display that is not there yet.
 # The show keeps to its clock through all of them and ends cleanly with status 0.
 # Usage: faults_test.sh ISLAND DATA_DIR
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -74,10 +75,31 @@ cp -r "$DATA" "$WORK/silent"
 rm "$WORK/silent/animation.mp3"
 check_silent "no music file" "$WORK/silent" '^island: no music: animation\.mp3: '
 
-# Esc as soon as the window is there.
+# Esc as soon as the window is there. The window can be listed a moment before it
+# takes the keyboard, so Esc goes down again until the show has gone.
 start_island "$ISLAND" "$DATA"
 wait_window
-hold_key Escape 0.3
+for _ in $(seq 10); do
+  hold_key Escape 0.3
+  kill -0 "$ISLAND_PID" 2>/dev/null || break
+  sleep 0.5
+done
 wait_island 10
 [ "$STATUS" -eq 0 ] || fail "Esc at start-up: status $STATUS"
 echo "ok: Esc at start-up: status 0 at tick $(tick_now)"
+
+# A display that turns the program away at first, as a busy X server does: here it
+# is not there yet and comes up half a second later. The program waits for it.
+late=$(python3 -c 'import os; print(next(n for n in range(350, 450) if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock")))')
+DISPLAY=:$late start_island "$ISLAND" "$DATA"
+sleep 0.5
+Xvfb ":$late" -screen 0 640x480x24 -nolisten tcp 2>/dev/null &
+LATE_XVFB_PID=$!
+trap 'stop_process "$LATE_XVFB_PID"; cleanup' EXIT
+DISPLAY=:$late wait_window
+DISPLAY=:$late wait_tick 60
+DISPLAY=:$late hold_key Escape 0.3
+wait_island 10
+[ "$STATUS" -eq 0 ] && [ ! -s "$WORK/stderr" ] ||
+  fail "a late display: status $STATUS; standard error: '$(cat "$WORK/stderr")'"
+echo "ok: a late display: the window came when the display did, and Esc ended the show"

@@ -128,6 +128,9 @@ wait_window() {
     xwininfo -root -tree 2>/dev/null | grep -q ' 320x240+' && return 0
     sleep 0.1
   done
+  if [ -n "$ISLAND_PID" ] && ! kill -0 "$ISLAND_PID" 2>/dev/null; then
+    fail "no 320 x 240 picture appeared: the program ended; standard output '$(head -c 200 "$WORK/stdout" 2>/dev/null)', standard error '$(head -c 400 "$WORK/stderr" 2>/dev/null)'"
+  fi
   fail "no 320 x 240 picture appeared"
 }
 
