@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 TEST(ScoreNames, NotesAndChords)
 {
@@ -209,3 +211,123 @@ TEST(Synth, MixIsRepeatableAndLevelledToItsPeak)
     ASSERT_EQ(0, a[i]) << "sound after the fade at frame " << i / 2;
 }
 
+
+// ---- the voices' character, measured on single notes ----
+
+static std::vector<float> one_note(Voice v, double pitch, double length)
+{
+  Note n{0, length, pitch, 0.8, v};
+  std::vector<float> buf(note_frames(n));
+  render_note(n, buf, 4242);
+  return buf;
+}
+
+// Mean square of [from, to) seconds, in dB.
+static double level_db(const std::vector<float> &b, double from, double to)
+{
+  size_t a = (size_t)(from * SAMPLE_RATE), e = std::min(b.size(), (size_t)(to * SAMPLE_RATE));
+  double s = 0;
+  for (size_t i = a; i < e; i++)
+    s += (double)b[i] * b[i];
+  return 10 * std::log10(s / std::max<size_t>(1, e - a) + 1e-30);
+}
+
+// Power at one frequency over [from, to) seconds (Goertzel).
+static double power_at(const std::vector<float> &b, double hz, double from, double to)
+{
+  size_t a = (size_t)(from * SAMPLE_RATE), e = std::min(b.size(), (size_t)(to * SAMPLE_RATE));
+  const double c = 2 * std::cos(2 * M_PI * hz / SAMPLE_RATE);
+  double s1 = 0, s2 = 0;
+  for (size_t i = a; i < e; i++) {
+    double s0 = b[i] + c * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - c * s1 * s2;
+}
+
+// A marimba bar rings on after a short stroke, the low bars longest; it does
+// not stop when the written note does.
+TEST(Voices, MalletRingsPastAShortNoteAndLowBarsLonger)
+{
+  const std::vector<float> a4 = one_note(V_MALLET, 69, 0.25), a3 = one_note(V_MALLET, 57, 0.25),
+                           a5 = one_note(V_MALLET, 81, 0.25);
+  const double start = level_db(a4, 0, 0.05);
+  EXPECT_GT(level_db(a4, 0.7, 0.8), start - 20) << "an a4 struck for a sixteenth has died by 0.8 s";
+  EXPECT_LT(level_db(a4, 1.8, 1.9), start - 30) << "an a4 still rings at 1.8 s";
+  const double drop_low = level_db(a3, 0.1, 0.3) - level_db(a3, 0.9, 1.1);
+  const double drop_high = level_db(a5, 0.1, 0.3) - level_db(a5, 0.9, 1.1);
+  EXPECT_LT(drop_low + 3, drop_high);
+}
+
+// A crash rings at pitches of its own under the hiss, across the spectrum, and
+// for seconds.
+TEST(Voices, CrashIsMetalNotOnlyHiss)
+{
+  const std::vector<float> c = one_note(V_CRASH, 0, 0.125);
+  const double start = level_db(c, 0, 0.1);
+  EXPECT_GT(level_db(c, 2.5, 2.6), start - 30) << "the crash has gone by 2.5 s";
+  // In a scan of 10 Hz steps a partial stands far over the noise between them;
+  // noise alone peaks only a few times over its median.
+  int ringing_octaves = 0;
+  for (double lo : {500.0, 1000.0, 2000.0, 4000.0}) {
+    std::vector<double> p;
+    for (double f = lo; f < 2 * lo; f += 10)
+      p.push_back(power_at(c, f, 0.5, 1.5));
+    std::vector<double> sorted = p;
+    std::sort(sorted.begin(), sorted.end());
+    ringing_octaves += sorted.back() > 30 * sorted[sorted.size() / 2];
+  }
+  EXPECT_EQ(4, ringing_octaves);
+}
+
+// The whistle breathes (air between its harmonics) and its vibrato grows: the
+// pitch barely moves as the note settles and sways once it is held.
+TEST(Voices, WhistleBreathesAndItsVibratoGrows)
+{
+  const double f = 587.33;  // d5
+  const std::vector<float> w = one_note(V_WHISTLE, 74, 2.5);
+  const double tone = power_at(w, f, 1.0, 2.0);
+  double air = 0;
+  for (double k : {2.5, 3.5, 4.5})
+    air += power_at(w, k * f, 1.0, 2.0) / 3;
+  const double air_db = 10 * std::log10(air / tone);
+  EXPECT_GT(air_db, -60) << "no breath under the tone";
+  EXPECT_LT(air_db, -20) << "the breath drowns the tone";
+
+  // The tone alone, through a narrow band-pass (the breath would move the
+  // zero crossings), then the spread of the periods between its upward zero
+  // crossings as a fraction of the middle one.
+  std::vector<float> t(w.size());
+  {
+    const double wc = 2 * M_PI * f / SAMPLE_RATE, alpha = std::sin(wc) / (2 * 8), a0 = 1 + alpha;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (size_t i = 0; i < w.size(); i++) {
+      double y = (alpha * w[i] - alpha * x2 + 2 * std::cos(wc) * y1 - (1 - alpha) * y2) / a0;
+      x2 = x1;
+      x1 = w[i];
+      y2 = y1;
+      y1 = y;
+      t[i] = (float)y;
+    }
+  }
+  auto sway = [&](double from, double to) {
+    std::vector<double> periods;
+    double last = -1;
+    for (size_t i = (size_t)(from * SAMPLE_RATE); i < (size_t)(to * SAMPLE_RATE); i++)
+      if (t[i - 1] < 0 && t[i] >= 0) {
+        double at = i - t[i] / (t[i] - t[i - 1]);
+        if (last >= 0)
+          periods.push_back(at - last);
+        last = at;
+      }
+    // ten periods at a time: the breath's jitter averages out, a 5 Hz sway does not
+    std::vector<double> smooth;
+    for (size_t i = 0; i + 10 <= periods.size(); i++)
+      smooth.push_back(std::accumulate(periods.begin() + i, periods.begin() + i + 10, 0.0) / 10);
+    std::sort(smooth.begin(), smooth.end());
+    return (smooth.back() - smooth.front()) / smooth[smooth.size() / 2];
+  };
+  EXPECT_GT(sway(1.5, 2.3), 2 * sway(0.15, 0.3));
+  EXPECT_GT(sway(1.5, 2.3), 0.008);
+}

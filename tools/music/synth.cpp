@@ -96,23 +96,24 @@ struct VoiceMix {
   double gain, pan, room, echo;  // pan -1 left .. 1 right
   double tail;                   // seconds a note sounds past its written length
   double spread;                 // pan moved per semitone from f#4, so chords and runs open out
+  double dip;                    // dB taken out around 450 Hz, where the middle voices crowd
 };
 
 static const VoiceMix MIX[V_COUNT] = {
-  {0.30, 0.10, 0.45, 0.20, 1.2, 0.025},  // V_BELL
-  {0.22, -0.55, 0.30, 0.10, 0.5, 0.03},  // V_MALLET
-  {0.20, -0.15, 0.45, 0.15, 0.2, 0.00},  // V_WHISTLE
-  {0.075, 0.50, 0.25, 0.00, 0.3, 0.04},  // V_UKE
-  {0.045, 0.00, 0.45, 0.00, 1.0, 0.06},  // V_PAD
-  {0.18, 0.00, 0.00, 0.00, 0.08, 0.00},  // V_BASS
-  {0.35, 0.00, 0.02, 0.00, 0.5, 0.00},   // V_KICK
-  {0.10, -0.30, 0.15, 0.00, 0.15, 0.00}, // V_RIM
-  {0.22, 0.55, 0.10, 0.00, 0.15, 0.00},  // V_SHAKER
-  {0.18, -0.60, 0.15, 0.00, 0.6, 0.00},  // V_CONGA_LO
-  {0.16, 0.60, 0.15, 0.00, 0.5, 0.00},   // V_CONGA_HI
-  {0.09, -0.25, 0.20, 0.00, 3.0, 0.00},  // V_CRASH
-  {0.07, 0.20, 0.30, 0.00, 0.03, 0.00},  // V_SWELL
-  {0.20, -0.45, 0.15, 0.00, 0.12, 0.00}, // V_TAMB
+  {0.30, 0.10, 0.45, 0.20, 1.2, 0.025, 0},  // V_BELL
+  {0.22, -0.55, 0.30, 0.10, 2.2, 0.03, 0},  // V_MALLET
+  {0.20, -0.15, 0.45, 0.15, 0.2, 0.00, 0},  // V_WHISTLE
+  {0.075, 0.50, 0.25, 0.00, 0.3, 0.04, 5},  // V_UKE
+  {0.045, 0.00, 0.45, 0.00, 1.0, 0.06, 6},  // V_PAD
+  {0.14, 0.00, 0.00, 0.00, 0.08, 0.00, 0},  // V_BASS
+  {0.30, 0.00, 0.02, 0.00, 0.5, 0.00, 0},   // V_KICK
+  {0.10, -0.30, 0.15, 0.00, 0.15, 0.00, 0}, // V_RIM
+  {0.22, 0.55, 0.10, 0.00, 0.15, 0.00, 0},  // V_SHAKER
+  {0.18, -0.60, 0.15, 0.00, 0.6, 0.00, 0},  // V_CONGA_LO
+  {0.16, 0.60, 0.15, 0.00, 0.5, 0.00, 0},   // V_CONGA_HI
+  {0.09, -0.25, 0.20, 0.00, 4.5, 0.00, 0},  // V_CRASH
+  {0.07, 0.20, 0.30, 0.00, 0.03, 0.00, 0},  // V_SWELL
+  {0.20, -0.45, 0.15, 0.00, 0.12, 0.00, 0}, // V_TAMB
 };
 
 // A band-pass filter, 0 dB at its centre.
@@ -199,26 +200,48 @@ static void bell_note(const Note &n, double f, std::vector<float> &out, Rng &rng
   add_strike(out, rng, 0.7 * bright);
 }
 
-static void mallet_note(const Note &n, double f, std::vector<float> &out, Rng &)
+// A marimba bar: the fundamental rings long, the bar's tuned overtones
+// (about 4 and 10 times it) die within a few hundred milliseconds, and a dull
+// knock of the mallet's wood comes first. Low bars ring longer than high ones.
+static void mallet_note(const Note &n, double f, std::vector<float> &out, Rng &rng)
 {
-  static const double part[][3] = {{1, 1.0, 0.45}, {3.93, 0.28, 0.07}, {9.2, 0.07, 0.018}};
-  struck(out, f, n.length, part, sizeof part / sizeof part[0], Strike{0.002, 0.06, 0.01, 1.0});
+  const double ring = std::min(1.6, std::max(0.5, 1.1 * std::sqrt(330.0 / f)));
+  const double part[][3] = {{1, 1.0, ring},
+                            {1.003, 0.18, 0.8 * ring},
+                            {3.99, 0.34, 0.22 * ring},
+                            {9.9, 0.08, 0.05},
+                            {2.0, 0.06, 0.12}};
+  struck(out, f, n.length, part, sizeof part / sizeof part[0], Strike{0.0015, 0.7, 0.02, 0.65});
+  BandPass knock = band_pass(std::min(2.5 * f, 1800.0), 2.0);
+  const size_t len = std::min(out.size(), (size_t)(0.03 * SR));
+  for (size_t i = 0; i < len; i++) {
+    double t = i / SR;
+    double env = rise(t, 0.0005) * std::exp(-t / 0.004) * (1 - rise(t - 0.024, 0.006));
+    out[i] += (float)(0.5 * env * filter(knock, 3.0 * noise(rng)));
+  }
 }
 
+// A breathy whistle: the tone speaks after its breath, a little flat at
+// first; vibrato comes in only once the note has settled and then grows; the
+// breath stays under it as hiss and as noise around the tone itself.
 static void whistle_note(const Note &n, double f, std::vector<float> &out, Rng &rng)
 {
   const double L = n.length;
-  double ph = 0, breath = 0;
+  BandPass hiss = band_pass(std::min(4.0 * f, 5000.0), 0.8), core = band_pass(f, 6.0);
+  double ph = 0;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / SR;
-    double vib = 1 + 0.0035 * rise(t, 0.4) * sine(5.2 * t);
+    double depth = 0.007 * rise(t - 0.25, 0.9);  // none on short notes, about 12 cents on long ones
+    double scoop = 1 - 0.012 * std::exp(-t / 0.04);
+    double vib = scoop * (1 + depth * sine(5.3 * t + 0.05 * t * t));
     ph += f * vib / SR;
-    // a little air, more of it as the note starts
-    breath += 0.3 * (noise(rng) - breath);
-    double air = (0.03 + 0.08 * std::exp(-t / 0.05)) * breath;
-    double s = sine(ph) + 0.12 * sine(2 * ph) + 0.04 * sine(3 * ph) + air;
-    double env = rise(t, 0.07) * (1 - rise(t - L, 0.18));
-    out[i] = (float)(s * env);
+    double w = noise(rng);
+    double breath = (0.10 + 0.10 * std::exp(-t / 0.08)) * filter(hiss, 2.0 * w) + 0.9 * filter(core, 2.0 * w);
+    double tone = sine(ph) + 0.16 * sine(2 * ph) + 0.05 * sine(3 * ph);
+    double tremolo = 1 + 15 * depth * sine(5.3 * t + 0.05 * t * t + 0.25);  // a player's vibrato moves the level too
+    double env_tone = rise(t - 0.015, 0.11) * (1 - rise(t - L, 0.18));
+    double env_air = rise(t, 0.02) * (1 - rise(t - L, 0.14));
+    out[i] = (float)(tone * env_tone * tremolo + breath * env_air);
   }
   // the chiff: a puff of air around 3.5 kHz before the tone speaks
   BandPass bp = band_pass(3500, 1.5);
@@ -226,7 +249,7 @@ static void whistle_note(const Note &n, double f, std::vector<float> &out, Rng &
   for (size_t i = 0; i < chiff; i++) {
     double t = i / SR;
     double env = rise(t, 0.002) * std::exp(-t / 0.018) * (1 - rise(t - 0.05, 0.01));
-    out[i] += (float)(0.35 * n.velocity * env * filter(bp, 3.0 * noise(rng)));
+    out[i] += (float)(0.3 * n.velocity * env * filter(bp, 3.0 * noise(rng)));
   }
 }
 
@@ -258,7 +281,7 @@ static void pad_note(const Note &n, double f, std::vector<float> &out, Rng &)
   const double L = n.length;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / SR;
-    double s = pad_wave(f * 0.9971 * t) + pad_wave(f * 1.0029 * t + 0.3) + 0.3 * sine(f * 2.0 * t + 0.1);
+    double s = pad_wave(f * 0.9971 * t) + pad_wave(f * 1.0029 * t + 0.3) + 0.12 * sine(f * 2.0 * t + 0.1);
     double env = rise(t, 0.45) * (1 - rise(t - L, 0.9));
     out[i] = (float)(s * env);
   }
@@ -327,9 +350,10 @@ static double shaker_envelope(double t, double)
   return rise(t, 0.008) * std::exp(-t / 0.03) * (1 - rise(t - 0.13, 0.02));
 }
 
+// A wash that blooms for a moment after the hit, then dies over seconds.
 static double crash_envelope(double t, double)
 {
-  return rise(t, 0.003) * std::exp(-t / 0.9) * (1 - rise(t - 2.9, 0.1));
+  return rise(t, 0.003) * (0.75 + 0.25 * rise(t, 0.04)) * std::exp(-t / 1.5) * (1 - rise(t - 4.3, 0.2));
 }
 
 // Grows over the note's length, then stops at once.
@@ -343,9 +367,50 @@ static void shaker_note(const Note &n, double, std::vector<float> &out, Rng &rng
   air_noise(out, rng, shaker_envelope, n.length);
 }
 
+// A crash cymbal: many inharmonic partials from 340 Hz to 11 kHz, spread
+// evenly on a log scale and nudged off any harmonic series, each ringing on
+// its own (the middle longest), under a wash of band-passed noise that blooms
+// for a moment after the hit.
+enum { CRASH_PARTIALS = 40 };
+struct CrashPartial {
+  double hz, level, decay;
+};
+static std::vector<CrashPartial> make_crash_partials()
+{
+  std::vector<CrashPartial> p;
+  uint32_t r = 0x9e3779b9u;
+  for (int k = 0; k < CRASH_PARTIALS; k++) {
+    r = r * 1664525u + 1013904223u;
+    double jitter = (r >> 8) / double(1 << 24) - 0.5;
+    double f = 340 * std::pow(11000.0 / 340, (k + 0.5 + 0.8 * jitter) / CRASH_PARTIALS);
+    double octaves_from_4k = std::log2(f / 4000);
+    double level = std::exp(-0.5 * octaves_from_4k * octaves_from_4k / 2.2);
+    double decay = 1.9 / (1 + 0.5 * octaves_from_4k * octaves_from_4k);
+    p.push_back(CrashPartial{f, level, decay});
+  }
+  return p;
+}
+static const std::vector<CrashPartial> crash_partials = make_crash_partials();
+
 static void crash_note(const Note &n, double, std::vector<float> &out, Rng &rng)
 {
   air_noise(out, rng, crash_envelope, n.length);
+  double amp[CRASH_PARTIALS], step[CRASH_PARTIALS], phase[CRASH_PARTIALS];
+  for (int k = 0; k < CRASH_PARTIALS; k++) {
+    amp[k] = crash_partials[k].level;
+    step[k] = std::exp(-1 / (SR * crash_partials[k].decay));
+    phase[k] = 0.5 + 0.5 * noise(rng);  // each hit lands on the metal a little differently
+  }
+  const size_t len = out.size();
+  for (size_t i = 0; i < len; i++) {
+    double t = i / SR, s = 0;
+    for (int k = 0; k < CRASH_PARTIALS; k++) {
+      s += amp[k] * sine(crash_partials[k].hz * t + phase[k]);
+      amp[k] *= step[k];
+    }
+    double env = rise(t, 0.002) * (1 - rise(t - (len / SR - 0.2), 0.2));
+    out[i] += (float)(0.09 * s * env);
+  }
 }
 
 static void swell_note(const Note &n, double, std::vector<float> &out, Rng &rng)
@@ -415,12 +480,32 @@ size_t note_frames(const Note &n)
   return (size_t)std::ceil((n.length + MIX[n.voice].tail) * SR);
 }
 
+// A peaking cut of `db` around `centre`, an octave and a half wide, in place.
+static void dip(std::vector<float> &x, double centre, double db)
+{
+  const double A = std::pow(10.0, -db / 40), w = 2 * PI * centre / SR, alpha = std::sin(w) / (2 * 0.9);
+  const double a0 = 1 + alpha / A;
+  const double b0 = (1 + alpha * A) / a0, b1 = -2 * std::cos(w) / a0, b2 = (1 - alpha * A) / a0,
+               a2 = (1 - alpha / A) / a0;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  for (float &v : x) {
+    double y = b0 * v + b1 * x1 + b2 * x2 - b1 * y1 - a2 * y2;  // a1 equals b1 for a peaking filter
+    x2 = x1;
+    x1 = v;
+    y2 = y1;
+    y1 = y;
+    v = (float)y;
+  }
+}
+
 void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
 {
   if (n.voice < 0 || n.voice >= V_COUNT)
     return;
   Rng rng{seed | 1};
   VOICE_NOTE[n.voice](n, n.pitch > 0 ? hz(n.pitch) : 0, out, rng);
+  if (MIX[n.voice].dip > 0)
+    dip(out, 450, MIX[n.voice].dip);
 }
 
 // ---- the mix ----
@@ -685,6 +770,9 @@ Stereo render(const std::vector<Note> &notes, const MixOptions &opt)
   if (opt.loudness_lufs < 0) {
     presence_shelf(out.left);
     presence_shelf(out.right);
+    // the middle octave still crowds with the counter lines and the doubled leads in it
+    dip(out.left, 450, 1.5);
+    dip(out.right, 450, 1.5);
     master(out, opt.loudness_lufs, opt.ceiling_dbfs);
   }
   else
