@@ -26,6 +26,10 @@ RING_SHARE = 0.75
 # Brightness steps (0-255) that read as shade rather than noise at 320 x 240.
 SHADE = 16
 STEP_ROWS = 4  # the wall rows a drop of one height digit (4 pixels) shows
+# The outline runs down both sides of every wall, so a bank is cut every 16 pixels by a
+# 2-pixel strip of the face's colour; brighter than this above the bank, the strips break
+# a long step into a dashed row of boxes.
+STRIP_GAP = 40
 
 
 def brightness(colour):
@@ -120,6 +124,14 @@ class Tiles(unittest.TestCase):
             with self.subTest(name):
                 self.assertLessEqual(mean_brightness(wall[:STEP_ROWS]), mean_brightness(face) - SHADE,
                                      "%s: the top of its wall is as bright as its face" % name)
+
+    def test_the_side_strips_do_not_cut_a_bank(self):
+        for number, name in sorted(STEPPED.items()):
+            _, wall, edge = self.tiles[number]
+            with self.subTest(name):
+                self.assertLessEqual(brightness(edge) - mean_brightness(wall[:STEP_ROWS]), STRIP_GAP,
+                                     "%s: its wall is so much darker than the strip between walls "
+                                     "that a long step reads as separate boxes" % name)
 
 
 if __name__ == "__main__":
