@@ -1,5 +1,6 @@
 """The terrain tiles: open ground and water join without a grid between cells, woods and
-rock keep their darker outline, and a south drop of one height step still shows."""
+rock keep their darker outline, a south drop of one height step still shows without the
+strips between walls cutting it into boxes, and the grass stays quiet enough to repeat."""
 import os
 import sys
 import unittest
@@ -30,6 +31,9 @@ STEP_ROWS = 4  # the wall rows a drop of one height digit (4 pixels) shows
 # 2-pixel strip of the face's colour; brighter than this above the bank, the strips break
 # a long step into a dashed row of boxes.
 STRIP_GAP = 40
+# One picture repeats over every meadow: tufts brighter or darker than this against the
+# grass show the repeat as rows of dots.
+TUFT_CONTRAST = 20
 
 
 def brightness(colour):
@@ -132,6 +136,12 @@ class Tiles(unittest.TestCase):
                 self.assertLessEqual(brightness(edge) - mean_brightness(wall[:STEP_ROWS]), STRIP_GAP,
                                      "%s: its wall is so much darker than the strip between walls "
                                      "that a long step reads as separate boxes" % name)
+
+    def test_grass_tufts_are_soft(self):
+        face, _, edge = self.tiles[GRASS]
+        loud = sorted({c for row in face for c in row
+                       if abs(brightness(c) - brightness(edge)) > TUFT_CONTRAST})
+        self.assertEqual(loud, [], "grass colours that stand out of the meadow")
 
 
 if __name__ == "__main__":
