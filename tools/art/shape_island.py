@@ -47,13 +47,19 @@ SPITS = [[(62, 7), (65, 4), (69, 3)], [(44, 63), (48, 65), (53, 66)]]
 # The lagoon: an inland pool with sandy shores; the umbrella at (29,29) sits on its south shore.
 LAGOON = (29, 24, 5.5, 3.6)
 
-# The stream from the lagoon to the south coast: waypoints of its west/north
-# bank; it is two cells wide. Paths that cross it become bridges.
-RIVER = [(33, 27), (33, 34), (41, 34), (41, 66)]
+# The stream from the lagoon to the south coast: waypoints of its middle
+# (x, y, half width). It bends, narrows to one cell, widens to two and opens
+# into a pool on the way. Paths that cross it become bridges.
+RIVER = [(32.0, 26.0, 0.8), (33.5, 29.0, 0.6), (34.0, 32.0, 0.9), (36.0, 34.5, 1.0),
+         (39.0, 36.0, 0.6), (41.0, 39.0, 0.7), (40.5, 42.0, 0.9), (39.5, 44.0, 1.9),
+         (40.5, 46.0, 0.9), (41.0, 49.0, 0.6), (43.5, 52.0, 1.0), (44.5, 55.0, 0.7),
+         (42.5, 58.0, 1.0), (40.5, 61.5, 0.8), (41.5, 67.0, 1.2)]
 
-# Ponds inland, grass to the water's edge: (x, y, radius x, radius y), frayed
-# by noise so none is a square.
-PONDS = [(11, 23, 2.6, 1.8), (50, 24, 2.8, 1.7), (59, 29, 2.2, 1.6)]
+# Ponds inland: each is a few overlapping blobs (x, y, radius x, radius y),
+# frayed by noise so none is a square, ringed by a sandy rim with reeds.
+PONDS = [[(11, 23, 2.4, 1.7), (12.5, 24.5, 1.6, 1.2)],
+         [(50, 24, 2.6, 1.5), (48.2, 25.2, 1.5, 1.1), (51.5, 23, 1.4, 1.1)],
+         [(59, 29, 2.0, 1.4), (60.5, 30.2, 1.5, 1.1)]]
 
 # Hills: (centre x, centre y, peak digit, radius of the flat top). Each rises
 # in terraces two digits high; from the west, east and north each terrace is
@@ -95,32 +101,39 @@ HOLLOWS = [(43, 40, 3, 3, 0)]
 
 # Paths between huts, campfires and the sites, as chains of waypoints.
 PATHS = [
-    [(12, 45), (12, 40), (16, 40), (16, 37)],
+    [(12, 47), (12, 40), (16, 40), (16, 37)],
+    [(12, 47), (12, 55)],
     [(16, 35), (16, 29), (18, 29), (18, 23)],
-    [(18, 19), (18, 13), (11, 13)],
+    [(18, 19), (18, 13), (11, 13), (8, 10)],
     [(17, 36), (24, 36), (24, 31), (28, 31)],
     [(44, 24), (44, 40)],
     [(45, 41), (52, 41), (52, 38), (60, 38)],
-    [(62, 38), (66, 38), (66, 33), (75, 33)],
-    [(61, 39), (61, 47), (64, 47), (64, 55)],
-    [(72, 32), (72, 26), (66, 26), (66, 23)],
+    [(62, 38), (66, 38), (66, 35), (76, 35), (76, 33)],
+    [(72, 34), (72, 35)],
+    [(61, 39), (61, 47), (63, 47), (63, 57), (65, 57), (65, 60)],
+    [(75, 32), (71, 32), (71, 26), (66, 26), (66, 22)],
     [(43, 23), (35, 23)],
     [(28, 31), (44, 31)],
-    [(44, 42), (44, 48), (38, 48), (38, 55), (34, 55)],
+    [(44, 42), (44, 48), (38, 48), (38, 55), (34, 55), (34, 58)],
+    [(57, 10), (57, 19), (64, 19)],
 ]
 
 # Woods (dark grass) and meadows (flowers): (x, y, radius).
 WOODS = [(8, 18, 4.5), (30, 13, 4.5), (58, 55, 4.5), (84, 31, 3.5), (26, 40, 4), (72, 44, 4.5),
          (46, 29, 3.5), (21, 49, 3.5), (66, 13, 3), (36, 38, 2.5), (80, 49, 3), (5, 44, 2.5),
-         (40, 47, 2.8), (62, 34, 2.5), (77, 39, 2.5), (24, 9, 2.5), (52, 40, 2.2)]
+         (40, 47, 2.8), (62, 34, 2.5), (77, 39, 2.5), (24, 9, 2.5), (52, 40, 2.2),
+         (60, 20, 2.4), (83, 36, 2.2), (61, 12, 1.8)]
 MEADOWS = [(13, 28, 4.0), (52, 34, 3.7), (72, 52, 4.0), (36, 44, 4.0), (26, 18, 3.5), (60, 24, 3.5),
            (49, 52, 3.5), (9, 40, 3.3), (76, 28, 3.0), (18, 58, 3.0), (30, 52, 3.0), (57, 30, 3.0),
            (40, 26, 2.7), (63, 43, 2.7), (14, 16, 2.7), (84, 42, 3.0), (45, 12, 3.0), (8, 33, 2.7),
-           (68, 28, 2.7), (33, 33, 2.7), (56, 40, 2.5), (10, 50, 2.5), (38, 18, 2.5)]
+           (68, 28, 2.7), (33, 33, 2.7), (56, 40, 2.5), (10, 50, 2.5), (38, 18, 2.5),
+           (70, 38, 2.5), (54, 13, 2.2), (79, 18, 2.2)]
 # Dunes: sand blown in behind the widest beaches.
 DUNES = [(21, 59, 2.5), (9, 53, 2.0), (38, 59, 2.0)]
 OUTCROPS = [(22, 32, 2.4), (87, 44, 2.4), (48, 58, 2.2), (30, 45, 2.0), (62, 16, 2.2), (24, 24, 1.8),
-            (14, 51, 2.0), (68, 47, 2.2)]
+            (14, 51, 2.0), (68, 47, 2.2), (80, 39, 1.8), (70, 16, 1.8)]
+# Boulders lying on the beach.
+BEACH_ROCKS = [(60, 9.5, 1.75)]
 
 
 def hash2(x, y, seed):
@@ -266,14 +279,36 @@ def lagoon_cells():
 
 
 def river_cells(bridges=False):
-    """The stream's cells, less the bridges; with bridges=True, only those."""
+    """The stream's cells, less the bridges; with bridges=True, only those.
+    A disc of the local half width is swept along the waypoints; the cells
+    under its middle are joined side by side, so the water never narrows to a
+    diagonal chain that reads as broken."""
     cells = set()
-    for (x0, y0), (x1, y1) in zip(RIVER, RIVER[1:]):
-        for x in range(min(x0, x1), max(x0, x1) + 2):
-            cells.update({(x, y0), (x, y0 + 1)})
-        for y in range(min(y0, y1), max(y0, y1) + 1):
-            cells.update({(x1, y), (x1 + 1, y)})
+    last = None
+    for (x0, y0, r0), (x1, y1, r1) in zip(RIVER, RIVER[1:]):
+        steps = int(math.hypot(x1 - x0, y1 - y0) * 10) + 1
+        for i in range(steps + 1):
+            t = i / float(steps)
+            px, py, r = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, r0 + (r1 - r0) * t
+            here = (int(math.floor(px + 0.5)), int(math.floor(py + 0.5)))
+            if last and here[0] != last[0] and here[1] != last[1]:
+                cells.add((here[0], last[1]))
+            cells.add(here)
+            last = here
+            for y in range(int(py - r) - 1, int(py + r) + 2):
+                for x in range(int(px - r) - 1, int(px + r) + 2):
+                    if math.hypot(x - px, y - py) <= r:
+                        cells.add((x, y))
+    cells = {(x, y) for x, y in cells if 0 <= x < COLS and 0 <= y < ROWS}
     return cells & path_cells() if bridges else cells - path_cells()
+
+
+def pond_cells():
+    cells = set()
+    for blobs in PONDS:
+        cells.update((x, y) for y in range(ROWS) for x in range(COLS)
+                     if max(ellipse(x, y, b) for b in blobs) + (noise(x, y, 2.0, 9) - 0.5) * 0.6 > 0)
+    return cells
 
 
 def path_cells():
@@ -499,9 +534,9 @@ def build():
     # Beaches follow the sea and the lagoon; the stream only gets muddy banks.
     coast = distance_field([(x, y) for y in range(ROWS) for x in range(COLS) if not land[y][x]])
     river = river_cells()
-    for pond in PONDS:
-        river.update((x, y) for y in range(ROWS) for x in range(COLS)
-                     if ellipse(x, y, pond) + (noise(x, y, 2.0, 9) - 0.5) * 0.6 > 0)
+    ponds = pond_cells()
+    stream = set(river)
+    river |= ponds
     for x, y in river:
         if 0 <= x < COLS and 0 <= y < ROWS:
             land[y][x] = False
@@ -552,12 +587,35 @@ def build():
             heights[y][x] = h
             if cliff[y][x]:
                 types[y][x] = ROCK if d <= 2 else GRASS
-            elif coast[y][x] <= 1 and wet:
+            elif wet and any(not land[y + dy][x + dx] and (x + dx, y + dy) not in river
+                             for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                # The wet band touches the water at corners too, so it runs
+                # on unbroken where the coast steps diagonally.
                 types[y][x] = WET
             elif coast[y][x] <= beach or any(near_chain(x, y, c, 1.0) for c in SPITS):
                 types[y][x] = SAND
 
     majority(land, heights)
+
+    # Banks: the stream runs between wet sand rims with dry sand behind them
+    # here and there; the ponds get a sandy rim broken by reeds (dark grass).
+    paths = path_cells()
+    for y in range(ROWS):
+        for x in range(COLS):
+            if not land[y][x] or cliff[y][x] or types[y][x] != GRASS or (x, y) in paths:
+                continue
+            near = set(neighbours(x, y))
+            ring = {(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
+            wide = {(x + dx, y + dy) for dx in range(-2, 3) for dy in range(-2, 3)}
+            # Corners count, so the rim stays one band where the stream bends.
+            if ring & stream:
+                types[y][x] = WET
+            elif wide & stream and noise(x, y, 3.0, 22) > 0.5:
+                types[y][x] = SAND
+            elif near & ponds:
+                types[y][x] = DARK if noise(x, y, 2.0, 23) > 0.6 else SAND
+            elif ring & ponds and noise(x, y, 2.0, 23) > 0.7:
+                types[y][x] = DARK
 
     def paint(patches, kind, allowed, seed, fray=2.2):
         for px, py, r in patches:
@@ -577,6 +635,7 @@ def build():
     paint(MEADOWS, FLOWERS, (GRASS,), 12)
     paint(DUNES, SAND, (GRASS, DARK), 15)
     paint(OUTCROPS, ROCK, (GRASS, DARK), 13, fray=0.8)
+    paint(BEACH_ROCKS, ROCK, (SAND,), 13, fray=0.8)
     # Scattered bushes in open grass for texture at map scale.
     for y in range(ROWS):
         for x in range(COLS):
@@ -619,6 +678,25 @@ def build():
         for dx, dy in ((0, 0), (1, 0), (-1, 0), (0, 1), (0, -1)):
             if land[uy + dy][ux + dx] and types[uy + dy][ux + dx] != WET:
                 types[uy + dy][ux + dx] = SAND
+
+    # Wet sand runs in bands: a patch of fewer than four cells dries to sand.
+    seen = set()
+    for y in range(ROWS):
+        for x in range(COLS):
+            if types[y][x] != WET or (x, y) in seen:
+                continue
+            patch, stack = [], [(x, y)]
+            seen.add((x, y))
+            while stack:
+                cx, cy = stack.pop()
+                patch.append((cx, cy))
+                for nx, ny in neighbours(cx, cy):
+                    if types[ny][nx] == WET and (nx, ny) not in seen:
+                        seen.add((nx, ny))
+                        stack.append((nx, ny))
+            if len(patch) < 4:
+                for cx, cy in patch:
+                    types[cy][cx] = SAND
 
     # Sites: level, plain ground at the height a site starts from (digit 2).
     for sx, sy in SITES:
