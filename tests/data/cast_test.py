@@ -12,7 +12,8 @@ import sheet  # noqa: E402
 
 SOURCES = make_data.load_sources()
 SPRITES = SOURCES["sprites"]
-OUTLINE = make_data.read_palette(os.path.join(make_data.ASSETS, "palette.txt"))["k"]
+PALETTE = make_data.read_palette(os.path.join(make_data.ASSETS, "palette.txt"))
+OUTLINE = PALETTE["k"]
 
 # Standing picture -> the frames the same kind shows while walking.
 WALKS = {
@@ -126,14 +127,69 @@ class Dancing(unittest.TestCase):
                     self.assertTrue(any(all(pic[y][x] == make_data.MASK for y in range(head_top + 1))
                                         for x in gap), "arm touches the head")
 
+    def test_the_hula_waves_its_arms_in_turn(self):
+        # The top of each arm, beside the head: the left arm over columns 0-3, the
+        # right over 12-15. In the two swing frames one arm is up and the other down,
+        # and they change places.
+        def arm_tops(name):
+            pic = SPRITES[name]
+            top = lambda cols: min(y for y, row in enumerate(pic) for x in cols if row[x] != make_data.MASK)
+            return top(range(4)), top(range(12, 16))
+        (left1, right1), (left3, right3) = arm_tops("isldnce1"), arm_tops("isldnce3")
+        self.assertLess(left1 + 3, right1, "frame 1: left arm up, right arm down")
+        self.assertLess(right3 + 3, left3, "frame 3: right arm up, left arm down")
+
+    def test_the_hula_sways_the_hips_and_the_sarong(self):
+        # The sarong's middle moves one or two pixels either way of the passing frames.
+        sarong = {PALETTE["r"], PALETTE["R"]}
+
+        def middle(name):
+            xs = [x for row in SPRITES[name] for x, p in enumerate(row) if p in sarong]
+            return sum(xs) / len(xs)
+        middles = [middle(n) for n in DANCES["islander"]]
+        self.assertLessEqual(max(middles) - min(middles), 4)
+        self.assertLessEqual(middles[0] + 1, middles[2], "hips to the left, then to the right")
+        self.assertTrue(len({round(m, 1) for m in middles}) == 4, "the sarong swings every frame")
+
 
 class Props(unittest.TestCase):
     def test_the_palm_stands_well_above_a_person(self):
         self.assertGreaterEqual(len(SPRITES["tree"]), 26)
 
-    def test_the_hut_is_clearly_taller_than_its_islanders(self):
+    def test_the_palm_crown_spreads_well_beyond_its_trunk(self):
+        pic = SPRITES["tree"]
+        leaves = {PALETTE[c] for c in "HaAz"}
+        widths = [sum(p != make_data.MASK for p in row) for row in pic]
+        crown = max(sum(p in leaves for p in row) for row in pic)
+        trunk = min(w for w in widths[len(pic) // 2:] if w)
+        self.assertGreaterEqual(crown, 4 * trunk)
+
+    def test_the_hut_is_half_again_a_person_with_its_door_at_the_bottom_middle(self):
         person = len(opaque_rows(SPRITES["islander"]))
-        self.assertGreaterEqual(len(opaque_rows(SPRITES["hut"])), person + 6)
+        hut = SPRITES["hut"]
+        self.assertGreaterEqual(len(opaque_rows(hut)), 1.5 * person)
+        # The doorway is the dark opening in the lower third, centred on the hut.
+        doorway = [(x, y) for y, row in enumerate(hut) for x, p in enumerate(row)
+                   if p == PALETTE["m"] and y > 2 * len(hut) // 3]
+        self.assertGreaterEqual(len(doorway), 12)
+        middle = sum(x for x, _ in doorway) / len(doorway)
+        self.assertLessEqual(abs(middle - (len(hut[0]) - 1) / 2), 1)
+        # Eaves reach past the walls on both sides.
+        spans = [(min(xs), max(xs)) for row in hut for xs in [[x for x, p in enumerate(row) if p != make_data.MASK]] if xs]
+        wall = spans[-4]
+        self.assertLess(min(a for a, _ in spans), wall[0] - 1)
+        self.assertGreater(max(b for _, b in spans), wall[1] + 1)
+
+    def test_the_sleeper_lies_across_a_towel_that_shows(self):
+        pic = SPRITES["srfsleep"]
+        body = {PALETTE[c] for c in "TtyYbB"}
+        towel = {PALETTE["("], PALETTE[")"]}
+        figure = [(x, y) for y, row in enumerate(pic) for x, p in enumerate(row) if p in body]
+        cloth = [(x, y) for y, row in enumerate(pic) for x, p in enumerate(row) if p in towel]
+        fx, fy = [x for x, _ in figure], [y for _, y in figure]
+        self.assertGreater(max(fx) - min(fx), 2 * (max(fy) - min(fy)), "lying, not standing")
+        self.assertGreaterEqual(len(cloth), len(figure), "the towel is mostly in view")
+        self.assertGreater(max(fx), max(x for x, _ in cloth), "feet past the towel")
 
     def test_the_sleeping_surfie_lies_on_a_towel_not_in_a_black_box(self):
         # The old picture framed the towel with outline rows across the whole width.
