@@ -100,15 +100,15 @@ struct VoiceMix {
 };
 
 static const VoiceMix MIX[V_COUNT] = {
-  {0.30, 0.10, 0.45, 0.20, 1.2, 0.025, 0},  // V_BELL
+  {0.38, 0.00, 0.30, 0.12, 1.2, 0.008, 0},  // V_BELL
   {0.22, -0.55, 0.30, 0.10, 2.2, 0.03, 0},  // V_MALLET
-  {0.20, -0.15, 0.45, 0.15, 0.2, 0.00, 0},  // V_WHISTLE
-  {0.075, 0.50, 0.25, 0.00, 0.3, 0.04, 5},  // V_UKE
+  {0.20, -0.15, 0.30, 0.10, 0.2, 0.00, 0},  // V_WHISTLE
+  {0.075, 0.35, 0.25, 0.00, 0.3, 0.02, 5},  // V_UKE
   {0.045, 0.00, 0.45, 0.00, 1.0, 0.06, 6},  // V_PAD
   {0.14, 0.00, 0.00, 0.00, 0.08, 0.00, 0},  // V_BASS
   {0.30, 0.00, 0.02, 0.00, 0.5, 0.00, 0},   // V_KICK
   {0.10, -0.30, 0.15, 0.00, 0.15, 0.00, 0}, // V_RIM
-  {0.22, 0.55, 0.10, 0.00, 0.15, 0.00, 0},  // V_SHAKER
+  {0.22, 0.40, 0.10, 0.00, 0.15, 0.00, 0},  // V_SHAKER
   {0.18, -0.60, 0.15, 0.00, 0.6, 0.00, 0},  // V_CONGA_LO
   {0.16, 0.60, 0.15, 0.00, 0.5, 0.00, 0},   // V_CONGA_HI
   {0.09, -0.25, 0.20, 0.00, 4.5, 0.00, 0},  // V_CRASH
@@ -510,7 +510,8 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
 
 // ---- the mix ----
 
-// A room of about 1.8 s: parallel damped combs into two all-passes, per channel.
+// A room of about 1.8 s: early reflections, then parallel damped combs into
+// all-passes, per channel.
 struct Comb {
   std::vector<float> buf;
   size_t i;
@@ -544,8 +545,13 @@ static float allpass(Allpass &a, float x)
 
 static void room(const std::vector<float> &in, std::vector<float> &out, int spread)
 {
-  static const int comb_len[] = {1116, 1188, 1277, 1356, 1422, 1491};
-  static const int ap_len[] = {556, 441, 341};
+  // Eight combs and four all-passes keep the tail dense enough not to ring
+  // metallic; the input is scaled down so the tail's level stays as it was.
+  static const int comb_len[] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+  static const int ap_len[] = {556, 441, 341, 225};
+  // A few early reflections off near walls, before the tail builds.
+  static const int er_len[] = {311, 487, 733, 1021};
+  static const float er_gain[] = {0.035f, 0.028f, 0.022f, 0.016f};
   std::vector<Comb> combs;
   for (int l : comb_len)
     combs.push_back(Comb{std::vector<float>(l + spread, 0.f), 0, 0.f});
@@ -554,11 +560,16 @@ static void room(const std::vector<float> &in, std::vector<float> &out, int spre
     aps.push_back(Allpass{std::vector<float>(l + spread, 0.f), 0});
   out.assign(in.size(), 0.f);
   for (size_t n = 0; n < in.size(); n++) {
-    float x = in[n] * 0.05f, y = 0;
+    float x = in[n] * 0.0375f, y = 0;
     for (Comb &c : combs)
       y += comb(c, x, 0.895f, 0.3f);
     for (Allpass &a : aps)
       y = allpass(a, y);
+    for (int k = 0; k < 4; k++) {
+      const size_t d = (size_t)(er_len[k] + spread / 2);
+      if (n >= d)
+        y += er_gain[k] * in[n - d];
+    }
     out[n] = y;
   }
 }
