@@ -292,14 +292,16 @@ static void bass_note(const Note &n, double f, std::vector<float> &out, Rng &)
   const double L = n.length;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / SR;
-    // the 2nd and 3rd harmonics let the line read on small speakers
-    double s = sine(f * t) + 0.5 * sine(2 * f * t) + 0.25 * sine(3 * f * t);
-    double env = rise(t, 0.006) * (0.72 + 0.28 * std::exp(-t / 0.25)) * (1 - rise(t - L, 0.06));
+    // the 2nd and 3rd harmonics let the line read on small speakers; they fade
+    // faster than the fundamental, and the note sinks after its pluck
+    double bright = 0.55 + 0.45 * std::exp(-t / 0.18);
+    double s = sine(f * t) + bright * (0.5 * sine(2 * f * t) + 0.25 * sine(3 * f * t));
+    double env = rise(t, 0.006) * (0.6 + 0.4 * std::exp(-t / 0.35)) * (1 - rise(t - L, 0.06));
     out[i] = (float)(s * env);
   }
 }
 
-// A sine whose pitch falls fast from 123 Hz to 48 Hz, its octave for body and a short click on top.
+// A sine whose pitch falls fast from 123 Hz to 48 Hz, its octave for body, a knock and a short click on top.
 static void kick_note(const Note &, double, std::vector<float> &out, Rng &)
 {
   double ph = 0;
@@ -308,7 +310,9 @@ static void kick_note(const Note &, double, std::vector<float> &out, Rng &)
     ph += (48 + 75 * std::exp(-t / 0.028)) / SR;
     double body = sine(ph) * std::exp(-t / 0.16) + 0.3 * sine(2 * ph) * std::exp(-t / 0.05);
     double click = 0.35 * sine(2600 * t) * std::exp(-t / 0.0025);
-    out[i] = (float)((body + click) * rise(t, 0.0015) * (1 - rise(t - 0.45, 0.05)));
+    // a knock around 190 Hz, so the beat is heard where small speakers lose the boom
+    double knock = 0.3 * sine(190 * t) * std::exp(-t / 0.03);
+    out[i] = (float)((body + click + knock) * rise(t, 0.0015) * (1 - rise(t - 0.45, 0.05)));
   }
 }
 
