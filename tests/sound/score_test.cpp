@@ -260,6 +260,27 @@ TEST(Voices, MalletRingsPastAShortNoteAndLowBarsLonger)
   EXPECT_LT(drop_low + 3, drop_high);
 }
 
+// A held bass note is plucked: it sinks after the attack, and its upper
+// harmonics fade faster than its fundamental, so a long note is not a held organ.
+TEST(Voices, BassIsPluckedItsHarmonicsFadingFirst)
+{
+  const std::vector<float> g2 = one_note(V_BASS, 43, 2.0);
+  const double f = 440 * std::pow(2.0, (43 - 69) / 12.0);
+  EXPECT_GT(level_db(g2, 0.02, 0.12), level_db(g2, 1.5, 1.9) + 2) << "the bass does not sink after its pluck";
+  const double early = power_at(g2, 2 * f, 0.02, 0.22) / power_at(g2, f, 0.02, 0.22);
+  const double late = power_at(g2, 2 * f, 1.5, 1.9) / power_at(g2, f, 1.5, 1.9);
+  EXPECT_GT(10 * std::log10(early / late), 2) << "the bass's octave does not fade faster than its fundamental";
+}
+
+// The kick knocks around 190 Hz as well as booming under 100 Hz.
+TEST(Voices, KickKnocksAboveItsBoom)
+{
+  const std::vector<float> k = one_note(V_KICK, 0, 0.25);
+  const double boom = power_at(k, 60, 0, 0.1), knock = power_at(k, 190, 0, 0.1), gap = power_at(k, 400, 0, 0.1);
+  EXPECT_GT(knock, boom / 30) << "no knock: all the kick's body is the boom";
+  EXPECT_GT(knock, gap * 3) << "190 Hz is no louder than the kick's empty middle";
+}
+
 // A crash rings at pitches of its own under the hiss, across the spectrum, and
 // for seconds.
 TEST(Voices, CrashIsMetalNotOnlyHiss)
