@@ -67,6 +67,42 @@ section two at 1
   double whistle -12
 )";
 
+// A strum on the beat goes down the strings (lowest first); a soft one
+// between the beats comes back up (highest first), lighter.
+TEST(ScoreReader, StrumsDownOnTheBeatAndUpBetween)
+{
+  Score s;
+  std::vector<Note> notes;
+  std::vector<Placed> placed;
+  std::string err;
+  const std::string text = "tempo 120\narp a S.s.s...........\nphrase p\n  chords | C |\n  lead | r:4 |\n"
+                           "section one at 0\n  phrases p\n  arp a uke\n";
+  ASSERT_TRUE(parse_score(text, s, err)) << err;
+  ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
+  std::vector<std::vector<const Note *>> strums(3);  // sixteenths 0, 2 and 4
+  for (const Note &n : notes)
+    if (n.voice == V_UKE) {
+      const int step = (int)std::lround(n.start / 0.125);
+      ASSERT_TRUE(step == 0 || step == 2 || step == 4) << n.start;
+      strums[step / 2].push_back(&n);
+    }
+  const struct {
+    const char *what;
+    bool rising;
+  } want[] = {{"the accent on beat one", true}, {"the soft strum between beats", false},
+              {"the soft strum on beat two", true}};
+  for (int k = 0; k < 3; k++) {
+    SCOPED_TRACE(want[k].what);
+    ASSERT_GE(strums[k].size(), 3u);
+    for (size_t j = 1; j < strums[k].size(); j++) {
+      EXPECT_GT(strums[k][j]->start, strums[k][j - 1]->start);
+      EXPECT_EQ(want[k].rising, strums[k][j]->pitch > strums[k][j - 1]->pitch);
+    }
+  }
+  EXPECT_LT(strums[1][0]->velocity, strums[2][0]->velocity);
+  EXPECT_LT(strums[2][0]->velocity, strums[0][0]->velocity);
+}
+
 // Mistakes a hand-written score makes; each must stop the tool with the line.
 TEST(ScoreReader, RefusesMistakesWithTheirLine)
 {

@@ -866,11 +866,14 @@ static void arp_step(Arranger &a, const Section &s, const BarPatterns &p, int i,
     gap++;
   double len = gap * a.step_s + 0.25;
   if (c == 's' || c == 'S') {
-    // strums sit an octave above the pad so they clear the crowded middle
+    // strums sit an octave above the pad so they clear the crowded middle; a
+    // soft strum between the beats is an upstroke: top string first, quicker, lighter
     std::vector<int> vo = voicing(ch, s.transpose, 72);
+    const bool up = c == 's' && i % 4 != 0;
+    const double vel = c == 'S' ? 0.8 : up ? 0.45 : 0.55;
     for (size_t k = 0; k < vo.size(); k++)
-      a.notes.push_back(Note{at + 0.012 * k, len, double(vo[k]),
-                             (c == 'S' ? 0.8 : 0.55) * s.level * s.arp_level, p.arp_voice});
+      a.notes.push_back(Note{at + (up ? 0.008 : 0.012) * k, len, double(vo[up ? vo.size() - 1 - k : k]),
+                             vel * s.level * s.arp_level, p.arp_voice});
   } else if (c != '-' && c != '.') {
     a.notes.push_back(Note{at, len, double(degree_pitch(c, ch, s.transpose, 60)),
                            (i % 4 == 0 ? 0.75 : 0.6) * s.level * s.arp_level, p.arp_voice});
