@@ -14,6 +14,8 @@ SOURCES = make_data.load_sources()
 SPRITES = SOURCES["sprites"]
 PALETTE = make_data.read_palette(os.path.join(make_data.ASSETS, "palette.txt"))
 OUTLINE = PALETTE["k"]
+GROUND_SHADOW = PALETTE["$"]
+GLINT = PALETTE["W"]
 
 # Standing picture -> the frames the same kind shows while walking.
 WALKS = {
@@ -32,12 +34,17 @@ def changed(a, b):
     return sum(p != q for row_a, row_b in zip(a, b) for p, q in zip(row_a, row_b))
 
 
+def body(p):
+    """A pixel of the figure itself: neither background nor the shadow it casts on the ground."""
+    return p != make_data.MASK and p != GROUND_SHADOW
+
+
 def mask(picture):
-    return tuple(tuple(p != make_data.MASK for p in row) for row in picture)
+    return tuple(tuple(body(p) for p in row) for row in picture)
 
 
 def opaque_rows(picture):
-    return [y for y, row in enumerate(picture) if any(p != make_data.MASK for p in row)]
+    return [y for y, row in enumerate(picture) if any(body(p) for p in row)]
 
 
 def longest_outline_run(row):
@@ -84,10 +91,46 @@ class Walking(unittest.TestCase):
         for name in ("islwalk1", "islwalk3"):
             pic = SPRITES[name]
             half = len(pic[0]) // 2
-            left = max(y for y, row in enumerate(pic) if any(p != make_data.MASK for p in row[:half]))
-            right = max(y for y, row in enumerate(pic) if any(p != make_data.MASK for p in row[half:]))
+            left = max(y for y, row in enumerate(pic) if any(body(p) for p in row[:half]))
+            right = max(y for y, row in enumerate(pic) if any(body(p) for p in row[half:]))
             with self.subTest(frame=name):
                 self.assertEqual(abs(left - right), 1)
+
+
+class Standing(unittest.TestCase):
+    PEOPLE = (["islander", "surfie", "suit"] + [n for names in WALKS.values() for n in names]
+              + [n for names in DANCES.values() for n in names])
+
+    def test_every_person_casts_a_shadow_around_the_feet(self):
+        # Without it they float: in the bottom row shadow fills the ground from a pixel
+        # left of the feet to a pixel right of them (as far as the frame reaches), and
+        # it lies nowhere higher than the row above.
+        for name in self.PEOPLE:
+            pic = SPRITES[name]
+            bottom = pic[-1]
+            feet = [x for x, p in enumerate(bottom) if body(p)]
+            with self.subTest(frame=name):
+                self.assertTrue(feet)
+                span = bottom[max(0, min(feet) - 1):max(feet) + 2]
+                self.assertIn(GROUND_SHADOW, span)
+                self.assertNotIn(make_data.MASK, span)
+                self.assertFalse([y for y, row in enumerate(pic[:-2]) if GROUND_SHADOW in row])
+
+    def test_the_surfie_wears_shades_with_one_glint_not_a_pair_of_eyes(self):
+        # One light glint set in a dark band, and the hair's shade only at its right edge
+        # (light from the left), so nothing on the face reads as a second pair of eyes.
+        for name in ["surfie"] + DANCES["surfie"]:
+            pic = SPRITES[name]
+            glints = [(x, y) for y, row in enumerate(pic) for x, p in enumerate(row) if p == GLINT]
+            with self.subTest(frame=name):
+                self.assertEqual(len(glints), 1)
+                x, y = glints[0]
+                self.assertEqual([pic[y][x - 1], pic[y][x + 1]], [OUTLINE, OUTLINE])
+                for row in pic:
+                    hair = [x for x, p in enumerate(row) if p == PALETTE["y"]]
+                    shade = [x for x, p in enumerate(row) if p == PALETTE["Y"]]
+                    if hair and shade:
+                        self.assertGreater(min(shade), max(hair))
 
 
 class Dancing(unittest.TestCase):
