@@ -259,6 +259,20 @@ class Props(unittest.TestCase):
             with self.subTest(cell=cell):
                 self.assertEqual(astray, [], "office rows off the wall's grid")
 
+    def test_the_site_face_is_dug_ground_behind_hazard_tape_not_paving(self):
+        # A row of tape (yellow and black in runs, several of each), and the face mostly
+        # earth rather than concrete, so a site before the office rises reads as a dig.
+        face = tile_rows(6, 0, make_data.TILE_FACE)
+        yellow, black = PALETTE["9"], OUTLINE
+        concrete = {PALETTE[c] for c in "345"}
+
+        def runs(row, colour):
+            return sum(1 for x, p in enumerate(row) if p == colour and (x == 0 or row[x - 1] != colour))
+
+        self.assertTrue(any(runs(row, yellow) >= 3 and runs(row, black) >= 3 for row in face))
+        pixels = [p for row in face for p in row]
+        self.assertLess(sum(p in concrete for p in pixels), len(pixels) // 8)
+
 
 class Sheet(unittest.TestCase):
     def test_same_sources_give_the_same_bytes(self):
