@@ -1,6 +1,7 @@
 """The cast and props in assets/: walkers that visibly stride, dances that differ by
 kind, props of the right proportions, the office lined up with its site, and the art
 sheet that shows them all."""
+import math
 import os
 import sys
 import unittest
@@ -203,9 +204,36 @@ class Props(unittest.TestCase):
         pic = SPRITES["tree"]
         leaves = {PALETTE[c] for c in "HaAz"}
         widths = [sum(p != make_data.MASK for p in row) for row in pic]
-        crown = max(sum(p in leaves for p in row) for row in pic)
+        leaf_x = [x for row in pic for x, p in enumerate(row) if p in leaves]
         trunk = min(w for w in widths[len(pic) // 2:] if w)
-        self.assertGreaterEqual(crown, 4 * trunk)
+        self.assertGreaterEqual(max(leaf_x) - min(leaf_x) + 1, 4 * trunk)
+
+    def test_the_palm_crown_is_separate_fronds_round_its_coconuts(self):
+        # Going round a ring about the coconuts (the wood in the picture's top third),
+        # leaf and open background alternate at least five times: separate fronds with
+        # gaps between them. Outline and wood are passed over, so a mop drawn with
+        # dark lines inside it still counts as one piece.
+        pic = SPRITES["tree"]
+        leaves = {PALETTE[c] for c in "HaAz"}
+        wood = {PALETTE[c] for c in "dMI"}
+        nuts = [(x, y) for y, row in enumerate(pic[:len(pic) // 3]) for x, p in enumerate(row) if p in wood]
+        self.assertTrue(nuts, "no coconuts in the crown")
+        cx = sum(x for x, _ in nuts) / len(nuts)
+        cy = sum(y for _, y in nuts) / len(nuts)
+        fronds = 0
+        for radius in (5, 6, 7):
+            ring = []
+            for step in range(720):
+                a = 2 * math.pi * step / 720
+                x, y = int(round(cx + radius * math.cos(a))), int(round(cy + radius * math.sin(a)))
+                p = pic[y][x] if 0 <= y < len(pic) and 0 <= x < len(pic[0]) else make_data.MASK
+                kind = "leaf" if p in leaves else "gap" if p == make_data.MASK else None
+                if kind and (not ring or ring[-1] != kind):
+                    ring.append(kind)
+            if len(ring) > 1 and ring[0] == ring[-1]:
+                ring.pop()
+            fronds = max(fronds, ring.count("leaf"))
+        self.assertGreaterEqual(fronds, 5)
 
     def test_the_hut_is_half_again_a_person_with_its_door_at_the_bottom_middle(self):
         person = len(opaque_rows(SPRITES["islander"]))
