@@ -1,6 +1,7 @@
 """The terrain tiles: open ground and water join without a grid between cells, woods and
 rock keep their darker outline, a south drop of one height step still shows without the
-strips between walls cutting it into boxes, and the grass stays quiet enough to repeat."""
+strips between walls cutting it into boxes, the grass stays quiet enough to repeat, and a
+path stands apart from the beach it crosses."""
 import os
 import sys
 import unittest
@@ -34,6 +35,9 @@ STRIP_GAP = 40
 # One picture repeats over every meadow: tufts brighter or darker than this against the
 # grass show the repeat as rows of dots.
 TUFT_CONTRAST = 20
+# Paths cross both sands and run beside wet-sand banks: closer than this in brightness,
+# a bank of wet sand reads as a path.
+PATH_APART = 24
 
 
 def brightness(colour):
@@ -74,6 +78,11 @@ def outline_fault(face, edge):
     if share < RING_SHARE:
         return "only %.0f %% of the face's border matches its outline" % (100 * share)
     return None
+
+
+def main_colour(rows):
+    pixels = [c for row in rows for c in row]
+    return max(set(pixels), key=pixels.count)
 
 
 def mean_brightness(rows):
@@ -142,6 +151,14 @@ class Tiles(unittest.TestCase):
         loud = sorted({c for row in face for c in row
                        if abs(brightness(c) - brightness(edge)) > TUFT_CONTRAST})
         self.assertEqual(loud, [], "grass colours that stand out of the meadow")
+
+    def test_a_path_stands_apart_from_both_sands(self):
+        path = brightness(main_colour(self.tiles[PATH][0]))
+        for number in (SAND, WET_SAND):
+            with self.subTest(QUIET[number]):
+                sand = brightness(main_colour(self.tiles[number][0]))
+                self.assertGreaterEqual(abs(path - sand), PATH_APART,
+                                        "the path's ground is as light as %s" % QUIET[number])
 
 
 if __name__ == "__main__":
