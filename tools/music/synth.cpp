@@ -101,19 +101,19 @@ struct VoiceMix {
 
 static const VoiceMix MIX[V_COUNT] = {
   {0.38, 0.00, 0.30, 0.12, 1.2, 0.008, 0},  // V_BELL
-  {0.22, -0.55, 0.30, 0.10, 2.2, 0.03, 0},  // V_MALLET
-  {0.20, -0.15, 0.30, 0.10, 0.2, 0.00, 0},  // V_WHISTLE
-  {0.075, 0.35, 0.25, 0.00, 0.3, 0.02, 5},  // V_UKE
-  {0.045, 0.00, 0.45, 0.00, 1.0, 0.06, 6},  // V_PAD
+  {0.22, -0.30, 0.30, 0.10, 2.2, 0.03, 0},  // V_MALLET
+  {0.20, 0.15, 0.30, 0.10, 0.2, 0.00, 0},   // V_WHISTLE
+  {0.075, 0.20, 0.25, 0.00, 0.3, 0.02, 5},  // V_UKE
+  {0.045, 0.00, 0.45, 0.00, 1.0, 0.02, 6},  // V_PAD
   {0.14, 0.00, 0.00, 0.00, 0.08, 0.00, 0},  // V_BASS
   {0.30, 0.00, 0.02, 0.00, 0.5, 0.00, 0},   // V_KICK
   {0.10, -0.30, 0.15, 0.00, 0.15, 0.00, 0}, // V_RIM
-  {0.22, 0.40, 0.10, 0.00, 0.15, 0.00, 0},  // V_SHAKER
+  {0.28, 0.30, 0.10, 0.00, 0.15, 0.00, 0},  // V_SHAKER
   {0.18, -0.60, 0.15, 0.00, 0.6, 0.00, 0},  // V_CONGA_LO
-  {0.16, 0.60, 0.15, 0.00, 0.5, 0.00, 0},   // V_CONGA_HI
+  {0.16, 0.45, 0.15, 0.00, 0.5, 0.00, 0},   // V_CONGA_HI
   {0.09, -0.25, 0.20, 0.00, 4.5, 0.00, 0},  // V_CRASH
   {0.07, 0.20, 0.30, 0.00, 0.03, 0.00, 0},  // V_SWELL
-  {0.20, -0.45, 0.15, 0.00, 0.12, 0.00, 0}, // V_TAMB
+  {0.25, -0.45, 0.15, 0.00, 0.12, 0.00, 0}, // V_TAMB
 };
 
 // A band-pass filter, 0 dB at its centre.
@@ -237,7 +237,7 @@ static void whistle_note(const Note &n, double f, std::vector<float> &out, Rng &
     ph += f * vib / SR;
     double w = noise(rng);
     double breath = (0.10 + 0.10 * std::exp(-t / 0.08)) * filter(hiss, 2.0 * w) + 0.9 * filter(core, 2.0 * w);
-    double tone = sine(ph) + 0.16 * sine(2 * ph) + 0.05 * sine(3 * ph);
+    double tone = sine(ph) + 0.22 * sine(2 * ph) + 0.09 * sine(3 * ph) + 0.03 * sine(4 * ph);
     double tremolo = 1 + 15 * depth * sine(5.3 * t + 0.05 * t * t + 0.25);  // a player's vibrato moves the level too
     double env_tone = rise(t - 0.015, 0.11) * (1 - rise(t - L, 0.18));
     double env_air = rise(t, 0.02) * (1 - rise(t - L, 0.14));
