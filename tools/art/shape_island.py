@@ -104,8 +104,8 @@ PATHS = [
     [(12, 47), (12, 40), (16, 40), (16, 37)],
     [(12, 47), (12, 55)],
     [(16, 35), (16, 29), (18, 29), (18, 23)],
-    [(18, 19), (18, 13), (11, 13), (8, 10)],
-    [(17, 36), (24, 36), (24, 31), (28, 31)],
+    [(18, 23), (18, 13), (11, 13), (8, 10)],
+    [(17, 36), (24, 36), (24, 31), (44, 31)],
     [(44, 24), (44, 40)],
     [(45, 41), (52, 41), (52, 38), (60, 38)],
     [(62, 38), (66, 38), (66, 35), (76, 35), (76, 33)],
@@ -113,7 +113,6 @@ PATHS = [
     [(61, 39), (61, 47), (63, 47), (63, 57), (65, 57), (65, 60)],
     [(75, 32), (71, 32), (71, 26), (66, 26), (66, 22)],
     [(43, 23), (35, 23)],
-    [(28, 31), (44, 31)],
     [(44, 42), (44, 48), (38, 48), (38, 55), (34, 55), (34, 58)],
     [(57, 10), (57, 19), (64, 19)],
 ]
@@ -322,6 +321,17 @@ def path_cells():
             for y in range(min(y0, y1), max(y0, y1) + 1):
                 cells.add((x1, y))
     return cells
+
+
+def chain_cells(chain):
+    """The cells of one path in walking order, laid as path_cells lays them."""
+    cells = []
+    for (x0, y0), (x1, y1) in zip(chain, chain[1:]):
+        step = 1 if x1 >= x0 else -1
+        cells.extend((x, y0) for x in range(x0, x1 + step, step))
+        step = 1 if y1 >= y0 else -1
+        cells.extend((x1, y) for y in range(y0, y1 + step, step))
+    return [c for i, c in enumerate(cells) if i == 0 or c != cells[i - 1]]
 
 
 def hill_zone():
@@ -595,6 +605,23 @@ def build():
             elif coast[y][x] <= beach or any(near_chain(x, y, c, 1.0) for c in SPITS):
                 types[y][x] = SAND
 
+    # Deep water is the open sea: a deep pocket ringed by shallows reads as a
+    # hole punched in the reef, so it fills in (the lagoon keeps its deep middle).
+    open_sea = set()
+    stack = [(x, y) for y in range(ROWS) for x in range(COLS)
+             if (x in (0, COLS - 1) or y in (0, ROWS - 1)) and types[y][x] == DEEP]
+    open_sea.update(stack)
+    while stack:
+        x, y = stack.pop()
+        for nx, ny in neighbours(x, y):
+            if types[ny][nx] == DEEP and (nx, ny) not in open_sea:
+                open_sea.add((nx, ny))
+                stack.append((nx, ny))
+    for y in range(ROWS):
+        for x in range(COLS):
+            if types[y][x] == DEEP and (x, y) not in open_sea and (x, y) not in lagoon:
+                types[y][x] = SHALLOW
+
     majority(land, heights)
 
     # Banks: the stream runs between wet sand rims with dry sand behind them
@@ -670,6 +697,17 @@ def build():
     for x, y in path_cells():
         if land[y][x] and types[y][x] not in (SAND, WET) and not cliff[y][x]:
             types[y][x] = PATH
+    # A path that runs on past a stretch of dry sand carries on across it:
+    # a path stopping at the sand and starting again beyond reads as broken.
+    # Wet sand and water still end a path (those are shores).
+    for chain in PATHS:
+        run = chain_cells(chain)
+        laid = [i for i, (x, y) in enumerate(run) if types[y][x] == PATH]
+        for a, b in zip(laid, laid[1:]):
+            gap = run[a + 1:b]
+            if gap and all(land[y][x] and types[y][x] == SAND and not cliff[y][x] for x, y in gap):
+                for x, y in gap:
+                    types[y][x] = PATH
     for x, y in river_cells(bridges=True):
         types[y][x] = PATH
 
