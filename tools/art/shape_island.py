@@ -334,6 +334,34 @@ def chain_cells(chain):
     return [c for i, c in enumerate(cells) if i == 0 or c != cells[i - 1]]
 
 
+def site_cells():
+    return {(sx + dx, sy + dy) for sx, sy in SITES for dx in range(3) for dy in range(3)}
+
+
+def fray_woods(land, types, keep):
+    """Breaks the woods' stepped outlines: here a notch opens in the canopy's
+    edge, there a tree stands out from it or a cell beyond it. Reeds by the
+    ponds stay, so the ponds keep their rim."""
+    def wet_near(x, y):
+        return any(not land[y + dy][x + dx] for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+
+    was = [row[:] for row in types]
+    for y in range(1, ROWS - 1):
+        for x in range(1, COLS - 1):
+            if not land[y][x] or (x, y) in keep or wet_near(x, y):
+                continue
+            dark = sum(was[ny][nx] == DARK for nx, ny in neighbours(x, y))
+            grass = sum(was[ny][nx] == GRASS for nx, ny in neighbours(x, y))
+            if was[y][x] == DARK and grass >= 1 and dark >= 2 and hash2(x, y, 31) > 0.78:
+                types[y][x] = GRASS
+            elif was[y][x] == GRASS and dark == 1 and hash2(x, y, 32) > 0.8:
+                types[y][x] = DARK
+            elif was[y][x] == GRASS and dark == 0 and hash2(x, y, 34) > 0.88 and any(
+                    0 <= x + 2 * dx < COLS and 0 <= y + 2 * dy < ROWS and was[y + 2 * dy][x + 2 * dx] == DARK
+                    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                types[y][x] = DARK
+
+
 def hill_zone():
     return [[any(math.hypot(x - hx, y - hy) < p for hx, hy, p, _ in HILLS)
              for x in range(COLS)] for y in range(ROWS)]
@@ -659,6 +687,9 @@ def build():
         for x in range(COLS):
             if types[y][x] == GRASS and noise(x, y, 4.0, 14) > 0.74 and (x, y) not in busy:
                 types[y][x] = DARK
+    # Trees keep a cell clear of the huts and campfires, so none crowds their pictures.
+    clear = {(x + dx, y + dy) for x, y in KEEP_LAND for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
+    fray_woods(land, types, clear | path_cells() | site_cells())
     paint(MEADOWS, FLOWERS, (GRASS,), 12)
     paint(DUNES, SAND, (GRASS, DARK), 15)
     paint(OUTCROPS, ROCK, (GRASS, DARK), 13, fray=0.8)
@@ -674,6 +705,14 @@ def build():
         for x in range(COLS):
             if types[y][x] in (DARK, ROCK) and not cliff[y][x]:
                 heights[y][x] = min(9, heights[y][x] + 2)
+    # Lone bushes where grass meets the beach, at the grass's own height.
+    keep = clear | path_cells() | site_cells()
+    for y in range(ROWS):
+        for x in range(COLS):
+            if types[y][x] == GRASS and (x, y) not in keep and hash2(x, y, 33) > 0.86 and \
+                    any(types[ny][nx] == SAND for nx, ny in neighbours(x, y)) and \
+                    not any(types[ny][nx] == DARK for nx, ny in neighbours(x, y)):
+                types[y][x] = DARK
     for hx, hy, w, h, top in HOLLOWS:
         for y in range(hy, hy + h):
             for x in range(hx, hx + w):
