@@ -6,7 +6,8 @@
 Counted over assets/terrain/map.txt, with the huts, campfires and building
 sites where the program puts them: a path leads to every hut's door (the cell
 below the hut, where its picture's door is drawn), no path stops in the middle
-of a field, wet sand lies in bands rather than stray dark squares, and inland
+of a field or breaks off and starts again a few cells on, the shallows hold no
+hole of deep water, wet sand lies in bands rather than stray dark squares, and inland
 water (the lagoon, the stream, the ponds) has a rim instead of grass running
 into it.
 """
@@ -20,6 +21,7 @@ TERRAIN = os.environ.get("ISLAND_TERRAIN", os.path.join(ROOT, "assets", "terrain
 
 GRASS, SAND, WET, PATH, FLOWERS = "0", "2", "3", "8", "9"
 WATER = "45"
+DEEP = "5"
 # A patch of wet sand this small reads as a stray dark square, not a shore.
 FEWEST_WET_CELLS = 3
 SITE_SIZE = 3
@@ -85,6 +87,50 @@ def loose_path_ends(grid, landmarks):
     return loose
 
 
+def path_gaps(grid, landmarks, widest=6):
+    """Path ends that look across a few cells of land at more path straight
+    ahead: from the camera the path stops and starts again. Returns (end,
+    resumes) pairs; a landmark or water in between makes the break a stop."""
+    gaps = []
+    for y, row in enumerate(grid):
+        for x, t in enumerate(row):
+            if t != PATH:
+                continue
+            came = [(nx, ny) for nx, ny in neighbours(grid, x, y) if grid[ny][nx] == PATH]
+            if len(came) != 1:
+                continue
+            dx, dy = x - came[0][0], y - came[0][1]
+            for step in range(1, widest + 2):
+                cx, cy = x + dx * step, y + dy * step
+                if not (0 <= cy < len(grid) and 0 <= cx < len(grid[0])):
+                    break
+                if (cx, cy) in landmarks or grid[cy][cx] in WATER:
+                    break
+                if grid[cy][cx] == PATH:
+                    if step > 1:
+                        gaps.append(((x, y), (cx, cy)))
+                    break
+    return sorted(gaps)
+
+
+def deep_pockets(grid):
+    """Deep water of the sea that the open deep water does not reach: holes
+    in the shallows."""
+    rows, cols = len(grid), len(grid[0])
+    stack = [(x, y) for y in range(rows) for x in range(cols)
+             if (x in (0, cols - 1) or y in (0, rows - 1)) and grid[y][x] == DEEP]
+    open_sea = set(stack)
+    while stack:
+        x, y = stack.pop()
+        for nx, ny in neighbours(grid, x, y):
+            if grid[ny][nx] == DEEP and (nx, ny) not in open_sea:
+                open_sea.add((nx, ny))
+                stack.append((nx, ny))
+    inland = set(inland_water(grid))
+    return [(x, y) for y in range(rows) for x in range(cols)
+            if grid[y][x] == DEEP and (x, y) not in open_sea and (x, y) not in inland]
+
+
 def inland_water(grid):
     """Water cells the sea (water reached from the map's border) does not reach."""
     rows, cols = len(grid), len(grid[0])
@@ -121,6 +167,32 @@ class Counters(unittest.TestCase):
         for what, grid, landmarks, loose in cases:
             with self.subTest(what):
                 self.assertEqual(loose_path_ends(grid, landmarks), loose)
+
+    def test_path_gaps(self):
+        cases = [
+            # (what, grid, landmarks, gaps)
+            ("a path broken by sand", ["0000000", "8822888", "0000000"], set(),
+             [((1, 1), (4, 1)), ((4, 1), (1, 1))]),
+            ("broken by one cell of grass", ["08000", "08080", "00080"], set(), []),
+            ("a straight break down a column", ["080", "080", "000", "080", "080"], set(),
+             [((1, 1), (1, 3)), ((1, 3), (1, 1))]),
+            ("a hut in between", ["88088"], {(2, 0)}, []),
+            ("a stream in between", ["88488"], set(), []),
+            ("too far apart to be one path", ["880000000088"], set(), []),
+        ]
+        for what, grid, landmarks, gaps in cases:
+            with self.subTest(what):
+                self.assertEqual(path_gaps(grid, landmarks), gaps)
+
+    def test_deep_pockets(self):
+        cases = [
+            ("a hole in the shallows", ["55555", "44444", "45444", "00000"], [(1, 2)]),
+            ("a deep inlet joined to the sea", ["55555", "44544", "44544", "00000"], []),
+            ("the deep middle of an inland pool", ["55555", "44444", "00000", "04540", "00000"], []),
+        ]
+        for what, grid, pockets in cases:
+            with self.subTest(what):
+                self.assertEqual(deep_pockets(grid), pockets)
 
     def test_wet_patches(self):
         self.assertEqual(patches(["303", "030", "333"], WET),
@@ -160,6 +232,15 @@ class Island(unittest.TestCase):
         for sx, sy in self.sites:
             landmarks.update((sx + dx, sy + dy) for dx in range(SITE_SIZE) for dy in range(SITE_SIZE))
         self.assertEqual(loose_path_ends(self.types, landmarks), [])
+
+    def test_no_path_stops_and_starts_again(self):
+        # The building sites are bare ground until their offices go up, so a
+        # path may cross them but must not break off at them.
+        landmarks = set(self.huts) | set(self.fires)
+        self.assertEqual(path_gaps(self.types, landmarks), [], "path breaks (end, where it resumes)")
+
+    def test_the_shallows_have_no_deep_holes(self):
+        self.assertEqual(deep_pockets(self.types), [], "deep water ringed by shallows (column, row)")
 
     def test_wet_sand_lies_in_bands(self):
         small = [p for p in patches(self.types, WET) if len(p) < FEWEST_WET_CELLS]
