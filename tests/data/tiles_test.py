@@ -35,6 +35,14 @@ STRIP_GAP = 40
 # One picture repeats over every meadow: tufts brighter or darker than this against the
 # grass show the repeat as rows of dots.
 TUFT_CONTRAST = 20
+# Water cells bob, so their walls show as slivers one or two pixels high: darker than
+# this below the water they read as dark bars drawn by mistake; a crest may be lighter,
+# but brighter than this it flickers like foam over the whole sea.
+SLIVER_DARK = 20
+SLIVER_LIGHT = 32
+# A path that steps down is still the path: a bank darker than this below its ground
+# shows as a square hole in it.
+PATH_HOLE = 36
 # Paths cross both sands and run beside wet-sand banks: closer than this in brightness,
 # a bank of wet sand reads as a path.
 PATH_APART = 24
@@ -145,6 +153,20 @@ class Tiles(unittest.TestCase):
                 self.assertLessEqual(brightness(edge) - mean_brightness(wall[:STEP_ROWS]), STRIP_GAP,
                                      "%s: its wall is so much darker than the strip between walls "
                                      "that a long step reads as separate boxes" % name)
+
+    def test_water_walls_keep_close_to_the_water(self):
+        for number in (SHALLOW, DEEP):
+            face, wall, _ = self.tiles[number]
+            water = brightness(main_colour(face))
+            loud = sorted({c for row in wall for c in row
+                           if not -SLIVER_DARK <= brightness(c) - water <= SLIVER_LIGHT})
+            with self.subTest(QUIET[number]):
+                self.assertEqual(loud, [], "wall colours that show as bars when the water bobs")
+
+    def test_a_path_bank_is_no_hole(self):
+        face, wall, _ = self.tiles[PATH]
+        self.assertLessEqual(brightness(main_colour(face)) - mean_brightness(wall), PATH_HOLE,
+                             "the path's bank is so dark that a step reads as a hole")
 
     def test_grass_tufts_are_soft(self):
         face, _, edge = self.tiles[GRASS]
