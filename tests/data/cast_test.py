@@ -87,6 +87,16 @@ class Walking(unittest.TestCase):
             with self.subTest(frame=name):
                 self.assertEqual(opaque_rows(SPRITES[name])[0], want)
 
+    def test_a_passing_frame_rises_whole_so_the_legs_keep_their_length(self):
+        # Lifting only the body over planted feet stretches the legs; the whole figure
+        # goes up a pixel, its feet leave the bottom row and only the shadow stays there.
+        standing = opaque_rows(SPRITES["islander"])
+        for name in ("islwalk2", "islwalk4"):
+            rows = opaque_rows(SPRITES[name])
+            with self.subTest(frame=name):
+                self.assertEqual((rows[0], rows[-1]), (standing[0] - 1, standing[-1] - 1))
+                self.assertEqual(len(rows), len(standing))
+
     def test_in_a_stride_the_front_foot_lands_lower(self):
         # Bottom opaque row of the left and right halves: the two feet differ by one.
         for name in ("islwalk1", "islwalk3"):
@@ -105,12 +115,15 @@ class Standing(unittest.TestCase):
     def test_every_person_casts_a_shadow_around_the_feet(self):
         # Without it they float: in the bottom row shadow fills the ground from a pixel
         # left of the feet to a pixel right of them (as far as the frame reaches), and
-        # it lies nowhere higher than the row above.
+        # it lies nowhere higher than the row above. The feet stand on the bottom row,
+        # or a row above it when a stride lifts the whole figure off the ground.
         for name in self.PEOPLE:
             pic = SPRITES[name]
             bottom = pic[-1]
-            feet = [x for x, p in enumerate(bottom) if body(p)]
+            lowest = opaque_rows(pic)[-1]
+            feet = [x for x, p in enumerate(pic[lowest]) if body(p)]
             with self.subTest(frame=name):
+                self.assertIn(lowest, (len(pic) - 1, len(pic) - 2))
                 self.assertTrue(feet)
                 span = bottom[max(0, min(feet) - 1):max(feet) + 2]
                 self.assertIn(GROUND_SHADOW, span)
