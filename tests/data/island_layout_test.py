@@ -5,8 +5,10 @@
 
 Counted over assets/terrain/map.txt and height.txt: hardly any cell stands
 alone at its height (a one-cell bump or pit shows as a stray dash of wall),
-and plain grass covers at most 40 % of the land, the rest being woods,
-meadows, paths, rock and sand.
+plain grass covers at most 40 % of the land, the rest being woods,
+meadows, paths, rock and sand; woods and meadows grow in clumps rather than
+as single-cell specks, and paths wander in stairs and bends instead of
+running straight and turning square.
 """
 import os
 import unittest
@@ -14,10 +16,18 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 TERRAIN = os.environ.get("ISLAND_TERRAIN", os.path.join(HERE, "..", "..", "assets", "terrain"))
 
-GRASS = "0"
+GRASS, WOODS, SAND, PATH, FLOWERS = "0", "1", "2", "8", "9"
 WATER = "45"
 MOST_LONE_CELLS = 5
 MOST_GRASS_SHARE = 0.40
+# A few lone bushes where the grass meets the beach are fine; reeds beside
+# water are a pond's rim, not specks.
+MOST_LONE_TREES = 6
+# A flower patch smaller than this reads as a dot, not a meadow.
+FEWEST_MEADOW_CELLS = 6
+# Share of path cells where the path turns: a path of long straight runs
+# with square corners has few, a wandering one many.
+FEWEST_PATH_TURNS = 0.25
 
 
 def read_grid(name):
@@ -41,6 +51,52 @@ def lone_cells(types, heights):
             if not same:
                 found.append((x, y))
     return found
+
+
+def around(types, x, y):
+    for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+        if 0 <= ny < len(types) and 0 <= nx < len(types[0]):
+            yield nx, ny
+
+
+def patch_sizes(types, kind):
+    """Cell counts of the 4-connected patches of one type, with a cell of each."""
+    seen, found = set(), []
+    for y, row in enumerate(types):
+        for x, t in enumerate(row):
+            if t != kind or (x, y) in seen:
+                continue
+            stack, size = [(x, y)], 0
+            seen.add((x, y))
+            while stack:
+                cx, cy = stack.pop()
+                size += 1
+                for nx, ny in around(types, cx, cy):
+                    if types[ny][nx] == kind and (nx, ny) not in seen:
+                        seen.add((nx, ny))
+                        stack.append((nx, ny))
+            found.append((size, (x, y)))
+    return found
+
+
+def lone_trees(types):
+    """Single woods cells in the open: no woods beside them and no water."""
+    return [cell for size, cell in patch_sizes(types, WOODS)
+            if size == 1 and not any(types[ny][nx] in WATER for nx, ny in around(types, *cell))]
+
+
+def path_turn_share(types):
+    """The share of path cells with exactly two path neighbours at a right angle."""
+    cells = turns = 0
+    for y, row in enumerate(types):
+        for x, t in enumerate(row):
+            if t != PATH:
+                continue
+            cells += 1
+            near = [(nx - x, ny - y) for nx, ny in around(types, x, y) if types[ny][nx] == PATH]
+            if len(near) == 2 and near[0][0] != -near[1][0]:
+                turns += 1
+    return turns / float(cells) if cells else 0.0
 
 
 def grass_share(types):
@@ -69,6 +125,30 @@ class Counters(unittest.TestCase):
             with self.subTest(what):
                 self.assertEqual(lone_cells(types, heights), lone)
 
+    def test_lone_trees(self):
+        cases = [
+            # (what, types, lone trees)
+            ("a tree in a field", ["000", "010", "000"], [(1, 1)]),
+            ("a clump of two", ["000", "011", "000"], []),
+            ("a reed by a pond", ["000", "014", "000"], []),
+            ("touching at a corner only", ["100", "010", "002"], [(0, 0), (1, 1)]),
+        ]
+        for what, types, lone in cases:
+            with self.subTest(what):
+                self.assertEqual(lone_trees(types), lone)
+
+    def test_path_turns(self):
+        cases = [
+            # (what, types, share)
+            ("a straight path", ["8888"], 0.0),
+            ("one square corner", ["888", "008", "008"], 0.2),
+            ("a stair", ["8800", "0880", "0088"], 4 / 6.0),
+            ("a crossing is no turn", ["080", "888", "080"], 0.0),
+        ]
+        for what, types, share in cases:
+            with self.subTest(what):
+                self.assertAlmostEqual(path_turn_share(types), share)
+
     def test_grass_share_counts_land_only(self):
         self.assertAlmostEqual(grass_share(["0155", "0945"]), 0.5)
         self.assertAlmostEqual(grass_share(["1234"]), 0.0)
@@ -87,6 +167,17 @@ class Island(unittest.TestCase):
         lone = lone_cells(self.types, self.heights)
         self.assertLessEqual(len(lone), MOST_LONE_CELLS,
                              "lone height cells (column, row): %s" % lone)
+
+    def test_woods_grow_in_clumps_not_specks(self):
+        lone = lone_trees(self.types)
+        self.assertLessEqual(len(lone), MOST_LONE_TREES, "lone trees (column, row): %s" % lone)
+
+    def test_flowers_grow_in_meadows_not_dots(self):
+        small = [cell for size, cell in patch_sizes(self.types, FLOWERS) if size < FEWEST_MEADOW_CELLS]
+        self.assertEqual(small, [], "flower patches too small to read as meadows (a cell of each)")
+
+    def test_paths_wander(self):
+        self.assertGreaterEqual(path_turn_share(self.types), FEWEST_PATH_TURNS)
 
     def test_plain_grass_is_at_most_forty_percent_of_the_land(self):
         share = grass_share(self.types)

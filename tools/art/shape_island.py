@@ -83,6 +83,10 @@ CLIFFS = [
     (0, 24, 6, 36),
 ]
 
+# Beaches that shelve gently into the sea: a broad flat of wet sand and wide
+# shallows before the deep water (x0, y0, x1, y1, inclusive).
+SHELVES = [(4, 54, 24, 68)]
+
 # Beaches are wider near the umbrellas so each shade square holds plenty of sand.
 WIDE_BEACHES = [(54, 10, 8), (12, 56, 8), (33, 59, 8), (29, 29, 6), (27, 62, 8)]
 
@@ -99,22 +103,27 @@ SITES = [(17, 20), (65, 19)]  # top-left cells of the 3x3 sites
 # a camera view, so it sits low to keep more of its picture on screen.
 HOLLOWS = [(43, 40, 3, 3, 0)]
 
-# Paths between huts, campfires and the sites, as chains of waypoints.
+# Paths between huts, campfires and the sites, as chains of waypoints. Long
+# legs wander a little to either side; short ones (bridges, doorsteps) run
+# straight, and a slanting leg is laid as a staircase of one or two cells.
 PATHS = [
-    [(12, 47), (12, 40), (16, 40), (16, 37)],
+    [(12, 47), (12, 43), (16, 39), (16, 37)],
     [(12, 47), (12, 55)],
-    [(16, 35), (16, 29), (18, 29), (18, 23)],
-    [(18, 23), (18, 13), (11, 13), (8, 10)],
-    [(17, 36), (24, 36), (24, 31), (44, 31)],
-    [(44, 24), (44, 40)],
-    [(45, 41), (52, 41), (52, 38), (60, 38)],
-    [(62, 38), (66, 38), (66, 35), (76, 35), (76, 33)],
+    [(16, 35), (16, 31), (18, 28), (18, 23)],
+    [(18, 23), (18, 16), (15, 13), (11, 13), (8, 10)],
+    [(17, 36), (21, 36), (25, 32), (31, 31), (37, 31), (44, 31)],
+    [(44, 24), (44, 31), (44, 40)],
+    [(45, 41), (48, 41), (52, 38), (60, 38)],
+    [(62, 38), (65, 38), (68, 35), (72, 35), (74, 35), (76, 33)],
     [(72, 34), (72, 35)],
-    [(61, 39), (61, 47), (63, 47), (63, 57), (65, 57), (65, 60)],
-    [(75, 32), (71, 32), (71, 26), (66, 26), (66, 22)],
+    [(61, 39), (61, 44), (63, 47), (63, 57), (65, 57), (65, 60)],
+    [(75, 32), (73, 32), (71, 30), (71, 28), (68, 26), (66, 24), (66, 22)],
     [(43, 23), (35, 23)],
-    [(44, 42), (44, 48), (38, 48), (38, 55), (34, 55), (34, 58)],
-    [(57, 10), (57, 19), (64, 19)],
+    [(44, 42), (44, 46), (42, 48), (38, 48), (38, 52), (35, 55), (34, 58)],
+    [(57, 10), (57, 14), (60, 18), (64, 19)],
+    # Forks: a track off to the west beach, another up to the pond.
+    [(12, 44), (8, 43), (4, 42)],
+    [(52, 38), (53, 34), (55, 29)],
 ]
 
 # Woods (dark grass) and meadows (flowers): (x, y, radius).
@@ -122,11 +131,11 @@ WOODS = [(8, 18, 4.5), (30, 13, 4.5), (58, 55, 4.5), (84, 31, 3.5), (26, 40, 4),
          (46, 29, 3.5), (21, 49, 3.5), (66, 13, 3), (36, 38, 2.5), (80, 49, 3), (5, 44, 2.5),
          (40, 47, 2.8), (62, 34, 2.5), (77, 39, 2.5), (24, 9, 2.5), (52, 40, 2.2),
          (60, 20, 2.4), (83, 36, 2.2), (61, 12, 1.8)]
-MEADOWS = [(13, 28, 4.0), (52, 34, 3.7), (72, 52, 4.0), (36, 44, 4.0), (26, 18, 3.5), (60, 24, 3.5),
-           (49, 52, 3.5), (9, 40, 3.3), (76, 28, 3.0), (18, 58, 3.0), (30, 52, 3.0), (57, 30, 3.0),
-           (40, 26, 2.7), (63, 43, 2.7), (14, 16, 2.7), (84, 42, 3.0), (45, 12, 3.0), (8, 33, 2.7),
-           (68, 28, 2.7), (33, 33, 2.7), (56, 40, 2.5), (10, 50, 2.5), (38, 18, 2.5),
-           (70, 38, 2.5), (54, 13, 2.2), (79, 18, 2.2)]
+# Meadows are few and broad, with soft wandering edges: flowers dotted about
+# in small squares read as noise.
+MEADOWS = [(13, 29, 5.5), (53, 34, 5.5), (71, 52, 5.5), (35, 44, 5.5), (27, 18, 4.5), (60, 25, 5.0),
+           (48, 51, 4.5), (78, 20, 5.0), (10, 40, 4.0), (42, 12, 4.0)]
+LONE_BUSHES = 6
 # Dunes: sand blown in behind the widest beaches.
 DUNES = [(21, 59, 2.5), (9, 53, 2.0), (38, 59, 2.0)]
 OUTCROPS = [(22, 32, 2.4), (87, 44, 2.4), (48, 58, 2.2), (30, 45, 2.0), (62, 16, 2.2), (24, 24, 1.8),
@@ -310,28 +319,102 @@ def pond_cells():
     return cells
 
 
-def path_cells():
-    """Each leg runs along the row first, then down the column: straight
-    stretches with one bend read better on a grid than a staircase."""
-    cells = set()
-    for chain in PATHS:
-        for (x0, y0), (x1, y1) in zip(chain, chain[1:]):
-            for x in range(min(x0, x1), max(x0, x1) + 1):
-                cells.add((x, y0))
-            for y in range(min(y0, y1), max(y0, y1) + 1):
-                cells.add((x1, y))
+def leg_cells(a, b, seed):
+    """The cells of one leg of a path in walking order, each beside the last.
+    Legs longer than six cells bow to either side along a smooth curve that
+    meets the waypoints square on; a diagonal step becomes a stair, its
+    corner chosen by hash so the stairs vary between one cell and two."""
+    (x0, y0), (x1, y1) = a, b
+    length = math.hypot(x1 - x0, y1 - y0)
+    sway = min(2.2, length / 5.0) if length > 6 else 0.0
+    nx, ny = (-(y1 - y0) / length, (x1 - x0) / length) if length else (0.0, 0.0)
+    cells = [(x0, y0)]
+    steps = int(length * 4) + 1
+    for i in range(1, steps + 1):
+        t = i / float(steps)
+        bow = (noise(t * length, 0.5, 5.0, seed) - 0.5) * 2.0 * sway * math.sin(math.pi * t)
+        here = (int(math.floor(x0 + (x1 - x0) * t + nx * bow + 0.5)),
+                int(math.floor(y0 + (y1 - y0) * t + ny * bow + 0.5)))
+        while cells[-1] != here:
+            cx, cy = cells[-1]
+            sx = (here[0] > cx) - (here[0] < cx)
+            sy = (here[1] > cy) - (here[1] < cy)
+            if sx and sy:
+                cells.append((cx + sx, cy) if hash2(cx, cy, seed + 40) > 0.5 else (cx, cy + sy))
+            else:
+                cells.append((cx + sx, cy + sy))
     return cells
 
 
 def chain_cells(chain):
-    """The cells of one path in walking order, laid as path_cells lays them."""
+    """The cells of one path in walking order."""
+    seed = 50 + PATHS.index(chain) if chain in PATHS else 50
     cells = []
-    for (x0, y0), (x1, y1) in zip(chain, chain[1:]):
-        step = 1 if x1 >= x0 else -1
-        cells.extend((x, y0) for x in range(x0, x1 + step, step))
-        step = 1 if y1 >= y0 else -1
-        cells.extend((x1, y) for y in range(y0, y1 + step, step))
-    return [c for i, c in enumerate(cells) if i == 0 or c != cells[i - 1]]
+    for a, b in zip(chain, chain[1:]):
+        cells.extend(leg_cells(a, b, seed))
+    # Where the curve wavers across a cell boundary the walk doubles back
+    # and lays the path two wide: cut every such loop short, so the path
+    # runs on one cell wide.
+    walk, at = [], {}
+    for c in cells:
+        if walk and c == walk[-1]:
+            continue
+        back = [at[n] for n in ((c[0] + 1, c[1]), (c[0] - 1, c[1]), (c[0], c[1] + 1), (c[0], c[1] - 1))
+                if n in at and at[n] < len(walk) - 1]
+        if c in at:
+            back.append(at[c] - 1)
+        if back:
+            for gone in walk[min(back) + 1:]:
+                del at[gone]
+            del walk[min(back) + 1:]
+        if c not in at:
+            at[c] = len(walk)
+            walk.append(c)
+    return walk
+
+
+def path_cells():
+    cells = set()
+    for chain in PATHS:
+        cells.update(chain_cells(chain))
+    return cells
+
+
+def type_patches(types, kind):
+    """The 4-connected patches of cells of one type, as lists of cells."""
+    seen, found = set(), []
+    for y in range(ROWS):
+        for x in range(COLS):
+            if types[y][x] != kind or (x, y) in seen:
+                continue
+            patch, stack = [], [(x, y)]
+            seen.add((x, y))
+            while stack:
+                cx, cy = stack.pop()
+                patch.append((cx, cy))
+                for nx, ny in neighbours(cx, cy):
+                    if types[ny][nx] == kind and (nx, ny) not in seen:
+                        seen.add((nx, ny))
+                        stack.append((nx, ny))
+            found.append(patch)
+    return found
+
+
+def clear_specks(types, ponds, keep, heights=None, land=None):
+    """A tree or a few flowers alone in the grass read as a speck: small
+    clumps of either go back to grass, but reeds by a pond and the cells in
+    keep stay. Given the heights, only a cell level with a land neighbour
+    changes, since a raised clump would leave a lone bump behind."""
+    for kind, fewest in ((DARK, 3), (FLOWERS, 6)):
+        for patch in type_patches(types, kind):
+            if len(patch) >= fewest or any(c in keep for c in patch):
+                continue
+            if kind == DARK and any((nx, ny) in ponds for cx, cy in patch for nx, ny in neighbours(cx, cy)):
+                continue
+            for cx, cy in patch:
+                if heights is None or any(land[ny][nx] and heights[ny][nx] == heights[cy][cx]
+                                          and (nx, ny) not in patch for nx, ny in neighbours(cx, cy)):
+                    types[cy][cx] = GRASS
 
 
 def site_cells():
@@ -340,7 +423,7 @@ def site_cells():
 
 def fray_woods(land, types, keep):
     """Breaks the woods' stepped outlines: here a notch opens in the canopy's
-    edge, there a tree stands out from it or a cell beyond it. Reeds by the
+    edge, there a tree stands out from it. Reeds by the
     ponds stay, so the ponds keep their rim."""
     def wet_near(x, y):
         return any(not land[y + dy][x + dx] for dx in (-1, 0, 1) for dy in (-1, 0, 1))
@@ -355,10 +438,6 @@ def fray_woods(land, types, keep):
             if was[y][x] == DARK and grass >= 1 and dark >= 2 and hash2(x, y, 31) > 0.78:
                 types[y][x] = GRASS
             elif was[y][x] == GRASS and dark == 1 and hash2(x, y, 32) > 0.8:
-                types[y][x] = DARK
-            elif was[y][x] == GRASS and dark == 0 and hash2(x, y, 34) > 0.88 and any(
-                    0 <= x + 2 * dx < COLS and 0 <= y + 2 * dy < ROWS and was[y + 2 * dy][x + 2 * dx] == DARK
-                    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
                 types[y][x] = DARK
 
 
@@ -593,6 +672,8 @@ def build():
                 reach = 2 + int(noise(x, y, 7.0, 16) * 4)
                 if any(ellipse(x, y, b) > -0.6 for b in BAYS):
                     reach += 2
+                if any(in_box(x, y, b) for b in SHELVES):
+                    reach += 4
                 deep = sea_dist[y][x] >= reach and (x, y) not in lagoon and (x, y) not in river
                 if (x, y) in lagoon and ellipse(x, y, LAGOON) > 0.55:
                     deep = True
@@ -600,8 +681,12 @@ def build():
                 continue
             d = shore[y][x]
             beach = 1 + (noise(x, y, 5.0, 3) > 0.3) + (noise(x, y, 5.0, 3) > 0.45) + (noise(x, y, 5.0, 3) > 0.7)
-            # The wet band comes and goes: on some stretches dry sand meets the sea.
-            wet = noise(x, y, 6.0, 17) > 0.35
+            # The wet band comes and goes and swells: on some stretches dry
+            # sand meets the sea, on others a flat of wet sand two cells deep.
+            n = noise(x, y, 6.0, 17)
+            wet = 0 if n < 0.32 else (1 if n < 0.66 else 2)
+            if any(in_box(x, y, b) for b in SHELVES):
+                wet = 3
             for bx, by, r in WIDE_BEACHES:
                 if abs(x - bx) <= r and abs(y - by) <= r:
                     beach = 4
@@ -612,6 +697,8 @@ def build():
             base = 0 if f < 3.2 else (4 if upland and f > 6.5 else 2)
             if cliff[y][x]:
                 base = max(base, 4)
+            if d <= 4 and any(in_box(x, y, b) for b in SHELVES):
+                base = 0
             h = base
             for hx, hy, peak, flat in HILLS:
                 # A flat top on a broad shoulder three digits lower; the slopes
@@ -625,8 +712,9 @@ def build():
             heights[y][x] = h
             if cliff[y][x]:
                 types[y][x] = ROCK if d <= 2 else GRASS
-            elif wet and any(not land[y + dy][x + dx] and (x + dx, y + dy) not in river
-                             for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+            elif wet and any(0 <= y + dy < ROWS and 0 <= x + dx < COLS and not land[y + dy][x + dx]
+                             and (x + dx, y + dy) not in river
+                             for dx in range(-wet, wet + 1) for dy in range(-wet, wet + 1)):
                 # The wet band touches the water at corners too, so it runs
                 # on unbroken where the coast steps diagonally.
                 types[y][x] = WET
@@ -690,29 +778,39 @@ def build():
     # Trees keep a cell clear of the huts and campfires, so none crowds their pictures.
     clear = {(x + dx, y + dy) for x, y in KEEP_LAND for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
     fray_woods(land, types, clear | path_cells() | site_cells())
-    paint(MEADOWS, FLOWERS, (GRASS,), 12)
+    for px, py, r in MEADOWS:
+        for y in range(ROWS):
+            for x in range(COLS):
+                edge = (noise(x, y, 3.5, 12) - 0.5) * 4.5 + (noise(x, y, 1.7, 19) - 0.5) * 1.5
+                if math.hypot(x - px, (y - py) * 1.2) + edge < r and types[y][x] == GRASS and land[y][x]:
+                    types[y][x] = FLOWERS
     paint(DUNES, SAND, (GRASS, DARK), 15)
     paint(OUTCROPS, ROCK, (GRASS, DARK), 13, fray=0.8)
     paint(BEACH_ROCKS, ROCK, (SAND,), 13, fray=0.8)
-    # Scattered bushes in open grass for texture at map scale.
-    for y in range(ROWS):
-        for x in range(COLS):
-            if types[y][x] == GRASS and hash2(x, y, 21) > 0.975:
-                types[y][x] = DARK
+    # Paths cut through woods and meadows before these are tidied, so no
+    # scrap of either is left standing beside a path.
+    for x, y in path_cells():
+        if land[y][x] and types[y][x] not in (SAND, WET) and not cliff[y][x]:
+            types[y][x] = PATH
+    clear_specks(types, ponds, set())
     # Woods and outcrops stand above the ground, so their front edge shows as
     # foliage or a rock face.
     for y in range(ROWS):
         for x in range(COLS):
             if types[y][x] in (DARK, ROCK) and not cliff[y][x]:
                 heights[y][x] = min(9, heights[y][x] + 2)
-    # Lone bushes where grass meets the beach, at the grass's own height.
+    # A handful of lone bushes where grass meets the beach, at the grass's own height.
     keep = clear | path_cells() | site_cells()
+    bushes = 0
+    lone_bushes = set()
     for y in range(ROWS):
         for x in range(COLS):
-            if types[y][x] == GRASS and (x, y) not in keep and hash2(x, y, 33) > 0.86 and \
+            if bushes < LONE_BUSHES and types[y][x] == GRASS and (x, y) not in keep and hash2(x, y, 33) > 0.9 and \
                     any(types[ny][nx] == SAND for nx, ny in neighbours(x, y)) and \
                     not any(types[ny][nx] == DARK for nx, ny in neighbours(x, y)):
                 types[y][x] = DARK
+                bushes += 1
+                lone_bushes.add((x, y))
     for hx, hy, w, h, top in HOLLOWS:
         for y in range(hy, hy + h):
             for x in range(hx, hx + w):
@@ -749,6 +847,10 @@ def build():
                     types[y][x] = PATH
     for x, y in river_cells(bridges=True):
         types[y][x] = PATH
+
+    # Hilltops turned to rock leave scraps of wood below them; those that
+    # stand level with a neighbour go back to grass without leaving a bump.
+    clear_specks(types, ponds, lone_bushes, heights, land)
 
     # Umbrellas stand in sand even where the beach is narrow.
     for ux, uy in UMBRELLAS:
