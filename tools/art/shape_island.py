@@ -85,7 +85,7 @@ CLIFFS = [
 
 # Beaches that shelve gently into the sea: a broad flat of wet sand and wide
 # shallows before the deep water (x0, y0, x1, y1, inclusive).
-SHELVES = [(4, 54, 24, 68)]
+SHELVES = [(15, 56, 26, 68)]
 
 # Beaches are wider near the umbrellas so each shade square holds plenty of sand.
 WIDE_BEACHES = [(54, 10, 8), (12, 56, 8), (33, 59, 8), (29, 29, 6), (27, 62, 8)]
@@ -178,6 +178,11 @@ def neighbours(x, y):
 
 def in_box(x, y, box):
     return box[0] <= x <= box[2] and box[1] <= y <= box[3]
+
+
+def box_distance(x, y, box):
+    """How far (x, y) lies outside box; 0 inside it."""
+    return math.hypot(max(box[0] - x, 0, x - box[2]), max(box[1] - y, 0, y - box[3]))
 
 
 def near_chain(x, y, chain, radius):
@@ -672,8 +677,9 @@ def build():
                 reach = 2 + int(noise(x, y, 7.0, 16) * 4)
                 if any(ellipse(x, y, b) > -0.6 for b in BAYS):
                     reach += 2
-                if any(in_box(x, y, b) for b in SHELVES):
-                    reach += 4
+                # The shelf's wide shallows narrow gradually beyond it, so the
+                # deep water shows no straight edge.
+                reach += max([4 - int(box_distance(x, y, b) / 2) for b in SHELVES] + [0])
                 deep = sea_dist[y][x] >= reach and (x, y) not in lagoon and (x, y) not in river
                 if (x, y) in lagoon and ellipse(x, y, LAGOON) > 0.55:
                     deep = True
