@@ -1,5 +1,5 @@
 """The cast and props in assets/: walkers that visibly stride, dances that differ by
-kind, props of the right proportions, the office lined up with its site, and the art
+kind, props of the right proportions, a building site that reads as one yard, and the art
 sheet that shows them all."""
 import math
 import os
@@ -17,6 +17,9 @@ PALETTE = make_data.read_palette(os.path.join(make_data.ASSETS, "palette.txt"))
 OUTLINE = PALETTE["k"]
 GROUND_SHADOW = PALETTE["$"]
 GLINT = PALETTE["W"]
+# Brightness (0-255) a mark may differ from a site's ground before it reads as an
+# object that the nine cells of the site repeat.
+YARD_CONTRAST = 32
 
 # Standing picture -> the frames the same kind shows while walking.
 WALKS = {
@@ -59,6 +62,11 @@ def longest_outline_run(row):
                 best = range(start, x)
             start = None
     return best
+
+
+def brightness(colour):
+    r, g, b = colour
+    return 0.299 * r + 0.587 * g + 0.114 * b
 
 
 def tile_rows(index, first, count):
@@ -286,33 +294,47 @@ class Props(unittest.TestCase):
             with self.subTest(row=y):
                 self.assertLess(longest, 8)
 
-    def test_the_office_facade_runs_on_into_the_site_wall(self):
-        # The office is drawn 4 pixels above the top of the middle site cell; the
-        # bottom site row's wall starts 36 rows below the office's top and repeats
-        # every 14. Each 14-wide stretch between the cells' edge columns must be
-        # the wall's own pixels, so the windows line up across the seam.
-        office = SPRITES["office"]
+    def test_the_site_wall_is_a_timber_hoarding_not_a_facade(self):
+        # The office covers only the middle and right columns of its site, so the
+        # left column's wall stays in view beside it: it must read as a fence round
+        # the works, not as a strip of office windows cut off at the cell's edge.
         wall = tile_rows(6, make_data.TILE_FACE, make_data.TILE_FACE)
-        for cell in (0, 1):
-            x0 = 1 + 16 * cell
-            astray = [r for r in range(36, len(office))
-                      if office[r][x0:x0 + make_data.TILE_FACE] != wall[(r - 36) % make_data.TILE_FACE]]
-            with self.subTest(cell=cell):
-                self.assertEqual(astray, [], "office rows off the wall's grid")
+        timber = {PALETTE[c] for c in "MI78"}
+        glass = {PALETTE[c] for c in "12"}
+        pixels = [p for row in wall for p in row]
+        self.assertFalse(glass & set(pixels), "windows on the site's wall")
+        self.assertGreater(sum(p in timber for p in pixels), len(pixels) * 3 // 4)
 
-    def test_the_site_face_is_dug_ground_behind_hazard_tape_not_paving(self):
-        # A row of tape (yellow and black in runs, several of each), and the face mostly
-        # earth rather than concrete, so a site before the office rises reads as a dig.
-        face = tile_rows(6, 0, make_data.TILE_FACE)
-        yellow, black = PALETTE["9"], OUTLINE
-        concrete = {PALETTE[c] for c in "345"}
+    def test_the_site_face_is_one_quiet_yard(self):
+        # One picture fills all nine cells of a site: anything that stands out of the
+        # ground, or a border unlike the outline, repeats as a 3 x 3 grid.
+        def faults(face, edge):
+            found = []
+            ring = [p for y, row in enumerate(face) for x, p in enumerate(row)
+                    if y in (0, len(face) - 1) or x in (0, len(row) - 1)]
+            if any(p != edge for p in ring):
+                found.append("border unlike the outline")
+            if any(abs(brightness(p) - brightness(edge)) > YARD_CONTRAST for row in face for p in row):
+                found.append("a mark that stands out of the ground")
+            return found
 
-        def runs(row, colour):
-            return sum(1 for x, p in enumerate(row) if p == colour and (x == 0 or row[x - 1] != colour))
-
-        self.assertTrue(any(runs(row, yellow) >= 3 and runs(row, black) >= 3 for row in face))
-        pixels = [p for row in face for p in row]
-        self.assertLess(sum(p in concrete for p in pixels), len(pixels) // 8)
+        ground, pebble = (168, 148, 112), (192, 176, 144)
+        plain = [[ground] * 14 for _ in range(14)]
+        taped = [list(row) for row in plain]
+        taped[1] = [PALETTE["9"] if x % 4 < 2 else OUTLINE for x in range(14)]
+        edged = [list(row) for row in plain]
+        edged[5][0] = pebble
+        cases = [("plain ground", plain, []),
+                 ("a pebble inside", [row if y != 6 else row[:6] + [pebble] + row[7:]
+                                      for y, row in enumerate(plain)], []),
+                 ("hazard tape across it", taped, ["border unlike the outline",
+                                                   "a mark that stands out of the ground"]),
+                 ("a pebble on the border", edged, ["border unlike the outline"])]
+        for name, face, want in cases:
+            with self.subTest(name):
+                self.assertEqual(faults(face, ground), want)
+        edge = SOURCES["tileset"][0][6 * make_data.TILE_STRIDE + make_data.TILE_FACE]
+        self.assertEqual(faults(tile_rows(6, 0, make_data.TILE_FACE), edge), [])
 
 
 class Sheet(unittest.TestCase):
