@@ -115,6 +115,35 @@ class Walking(unittest.TestCase):
             with self.subTest(frame=name):
                 self.assertEqual(abs(left - right), 1)
 
+    def test_in_a_stride_the_arm_opposite_the_front_leg_swings_out(self):
+        # Between shoulders and hips the outermost skin on each side is the hand. On
+        # the side away from the lower (front) foot it reaches a pixel or two further
+        # out than at rest; on the front foot's side it stays in or tucks back.
+        skin = {PALETTE[c] for c in "SsPp"}
+
+        def hands(pic):
+            xs = [x for row in pic[9:16] for x, p in enumerate(row) if p in skin]
+            return min(xs), max(xs)
+
+        def front_is_left(pic):
+            half = len(pic[0]) // 2
+            low = lambda cols: max(y for y, row in enumerate(pic) if any(body(row[x]) for x in cols))
+            return low(range(half)) > low(range(half, len(pic[0])))
+
+        for kind, name in (("islander", "islwalk1"), ("islander", "islwalk3"), ("suit", "suitm1")):
+            (rest_left, rest_right), (left, right) = hands(SPRITES[kind]), hands(SPRITES[name])
+            out_left, out_right = rest_left - left, right - rest_right
+            swung, kept = (out_right, out_left) if front_is_left(SPRITES[name]) else (out_left, out_right)
+            with self.subTest(frame=name):
+                self.assertIn(swung, (1, 2), "the swinging hand stays against the body")
+                self.assertLessEqual(kept, 0, "both arms swing the same way")
+
+    def test_the_two_strides_swing_opposite_arms(self):
+        skin = {PALETTE["S"], PALETTE["s"]}
+        reach = lambda name: [x for row in SPRITES[name][9:16] for x, p in enumerate(row) if p in skin]
+        self.assertGreater(max(reach("islwalk1")), max(reach("islwalk3")))
+        self.assertLess(min(reach("islwalk3")), min(reach("islwalk1")))
+
 
 class Standing(unittest.TestCase):
     PEOPLE = (["islander", "surfie", "suit"] + [n for names in WALKS.values() for n in names]
@@ -282,6 +311,24 @@ class Props(unittest.TestCase):
         self.assertGreater(max(fx) - min(fx), 2 * (max(fy) - min(fy)), "lying, not standing")
         self.assertGreaterEqual(len(cloth), len(figure), "the towel is mostly in view")
         self.assertGreater(max(fx), max(x for x, _ in cloth), "feet past the towel")
+
+    def test_the_sleeper_lies_head_left_and_its_zs_are_haloed_in_white(self):
+        # Hair at the left end, shorts towards the right; above the towel only the
+        # Zs, each dark stroke edged by white on all four sides so it reads on sand, grass and shade.
+        pic = SPRITES["srfsleep"]
+        xs = lambda chars: [x for row in pic for x, p in enumerate(row) if p in {PALETTE[c] for c in chars}]
+        self.assertLess(max(xs("yY")), min(xs("bB")))
+        towel_top = min(y for y, row in enumerate(pic) if any(p in (PALETTE["("], PALETTE[")"]) for p in row))
+        strokes = [(x, y) for y in range(towel_top) for x, p in enumerate(pic[y]) if p == OUTLINE]
+        self.assertGreaterEqual(len(strokes), 8, "no Zs above the sleeper")
+        for x, y in strokes:
+            around = {pic[y + dy][x + dx] for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1))
+                      if 0 <= y + dy < len(pic) and 0 <= x + dx < len(pic[0])}
+            with self.subTest(pixel=(x, y)):
+                self.assertLessEqual(around, {OUTLINE, GLINT})
+        for y in range(towel_top):
+            with self.subTest(row=y):
+                self.assertLessEqual(set(pic[y]), {OUTLINE, GLINT, make_data.MASK})
 
     def test_the_sleeping_surfie_lies_on_a_towel_not_in_a_black_box(self):
         # The old picture framed the towel with outline rows across the whole width.
