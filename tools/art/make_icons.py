@@ -85,7 +85,7 @@ class Scene:
         if with_props:
             # Feet on the island's face; the tree taller and in front.
             self.sprites.append((sources["sprites"]["umbrella"], 250, 400, 12))
-            self.sprites.append((sources["sprites"]["tree"], 540, 300, 15))
+            self.sprites.append((sources["sprites"]["tree"], 440, 300, 15))
 
     def tile_alpha(self, x, y):
         """Whether (x, y) is inside the rounded tile: 0 outside, 1 rim, 2 inside."""
