@@ -794,12 +794,12 @@ static void melody_lines(Arranger &a, const Section &s, const Bar &bar, double t
   }
 }
 
-// The pad: common tones hold across chord changes.
+// The pad: common tones hold across chord changes, low, under the strums.
 static void pad_chords(Arranger &a, const Section &s, const Bar &bar, double t, SectionState &st)
 {
   for (const ChordSpan &cs : bar.chords) {
     double start = t + cs.beat * a.beat_s, end = start + cs.beats * a.beat_s;
-    std::vector<int> vo = voicing(cs.chord, s.transpose, 53);
+    std::vector<int> vo = voicing(cs.chord, s.transpose, 50);
     std::map<int, size_t> next;
     for (int p : vo) {
       auto it = st.pad_open.find(p);
@@ -866,9 +866,17 @@ static void arp_step(Arranger &a, const Section &s, const BarPatterns &p, int i,
     gap++;
   double len = gap * a.step_s + 0.25;
   if (c == 's' || c == 'S') {
-    // strums sit an octave above the pad so they clear the crowded middle; a
-    // soft strum between the beats is an upstroke: top string first, quicker, lighter
-    std::vector<int> vo = voicing(ch, s.transpose, 72);
+    // strums sit between the pad and the tune, three strings at most (a
+    // seventh chord leaves its root to the bass), so they never crowd the
+    // lead's octave; a soft strum between the beats is an upstroke: top
+    // string first, quicker, lighter
+    std::vector<int> vo = voicing(ch, s.transpose, 57);
+    if (vo.size() > 3)
+      for (size_t k = 0; k < vo.size(); k++)
+        if (((vo[k] - ch.root - s.transpose) % 12 + 12) % 12 == 0) {
+          vo.erase(vo.begin() + k);
+          break;
+        }
     const bool up = c == 's' && i % 4 != 0;
     const double vel = c == 'S' ? 0.8 : up ? 0.45 : 0.55;
     for (size_t k = 0; k < vo.size(); k++)

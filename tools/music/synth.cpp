@@ -102,8 +102,8 @@ struct VoiceMix {
 static const VoiceMix MIX[V_COUNT] = {
   {0.38, 0.00, 0.30, 0.12, 1.2, 0.008, 0},  // V_BELL
   {0.22, -0.30, 0.30, 0.10, 2.2, 0.03, 0},  // V_MALLET
-  {0.20, 0.15, 0.30, 0.10, 0.2, 0.00, 0},   // V_WHISTLE
-  {0.075, 0.20, 0.25, 0.00, 0.3, 0.02, 5},  // V_UKE
+  {0.20, 0.00, 0.30, 0.10, 0.2, 0.00, 0},   // V_WHISTLE
+  {0.075, -0.10, 0.25, 0.00, 0.3, 0.02, 5},  // V_UKE
   {0.045, 0.00, 0.45, 0.00, 1.0, 0.02, 6},  // V_PAD
   {0.14, 0.00, 0.00, 0.00, 0.08, 0.00, 0},  // V_BASS
   {0.30, 0.00, 0.02, 0.00, 0.5, 0.00, 0},   // V_KICK
@@ -183,16 +183,17 @@ static void add_strike(std::vector<float> &out, Rng &rng, double level)
   }
 }
 
-// A steel pan: near-harmonic partials that fade from the top down, and the
+// A steel pan: near-harmonic partials (the hammered note's octave and twelfth
+// sit a little off exact multiples) that fade from the top down, and the
 // strike. Played harder it is brighter, not only louder; high notes ring shorter.
 static void bell_note(const Note &n, double f, std::vector<float> &out, Rng &rng)
 {
   const double bright = 0.55 + 0.45 * std::min(1.0, n.velocity);
   const double ring = std::min(1.0, std::sqrt(523.25 / f));
   const double part[][3] = {{1, 1.0, 1.2 * ring},
-                            {2, 0.8 * bright, 0.9 * ring},
-                            {3.01, 0.4 * bright * bright, 0.6 * ring},
-                            {4.02, 0.22 * bright * bright, 0.4 * ring},
+                            {2.02, 0.8 * bright, 0.9 * ring},
+                            {2.97, 0.4 * bright * bright, 0.6 * ring},
+                            {4.05, 0.22 * bright * bright, 0.4 * ring},
                             {5.05, 0.12 * bright * bright, 0.25 * ring},
                             {6.08, 0.06 * bright * bright, 0.15 * ring},
                             {1.004, 0.2, 1.0 * ring}};
@@ -227,7 +228,7 @@ static void mallet_note(const Note &n, double f, std::vector<float> &out, Rng &r
 static void whistle_note(const Note &n, double f, std::vector<float> &out, Rng &rng)
 {
   const double L = n.length;
-  BandPass hiss = band_pass(std::min(4.0 * f, 5000.0), 0.8), core = band_pass(f, 6.0);
+  BandPass hiss = band_pass(std::min(5.0 * f, 7000.0), 0.8), core = band_pass(f, 6.0);
   double ph = 0;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / SR;
@@ -236,8 +237,8 @@ static void whistle_note(const Note &n, double f, std::vector<float> &out, Rng &
     double vib = scoop * (1 + depth * sine(5.3 * t + 0.05 * t * t));
     ph += f * vib / SR;
     double w = noise(rng);
-    double breath = (0.10 + 0.10 * std::exp(-t / 0.08)) * filter(hiss, 2.0 * w) + 0.9 * filter(core, 2.0 * w);
-    double tone = sine(ph) + 0.22 * sine(2 * ph) + 0.09 * sine(3 * ph) + 0.03 * sine(4 * ph);
+    double breath = (0.16 + 0.10 * std::exp(-t / 0.08)) * filter(hiss, 2.0 * w) + 0.9 * filter(core, 2.0 * w);
+    double tone = sine(ph) + 0.3 * sine(2 * ph) + 0.16 * sine(3 * ph) + 0.08 * sine(4 * ph) + 0.04 * sine(5 * ph);
     double tremolo = 1 + 15 * depth * sine(5.3 * t + 0.05 * t * t + 0.25);  // a player's vibrato moves the level too
     double env_tone = rise(t - 0.015, 0.11) * (1 - rise(t - L, 0.18));
     double env_air = rise(t, 0.02) * (1 - rise(t - L, 0.14));
@@ -301,13 +302,14 @@ static void bass_note(const Note &n, double f, std::vector<float> &out, Rng &)
   }
 }
 
-// A sine whose pitch falls fast from 123 Hz to 48 Hz, its octave for body, a knock and a short click on top.
+// A sine whose pitch falls fast from 123 Hz to 60 Hz (no lower: under that small
+// speakers only flap and big ones boom), its octave for body, a knock and a short click on top.
 static void kick_note(const Note &, double, std::vector<float> &out, Rng &)
 {
   double ph = 0;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / SR;
-    ph += (48 + 75 * std::exp(-t / 0.028)) / SR;
+    ph += (60 + 63 * std::exp(-t / 0.028)) / SR;
     double body = sine(ph) * std::exp(-t / 0.16) + 0.3 * sine(2 * ph) * std::exp(-t / 0.05);
     double click = 0.35 * sine(2600 * t) * std::exp(-t / 0.0025);
     // a knock around 190 Hz, so the beat is heard where small speakers lose the boom
@@ -584,10 +586,36 @@ struct Sends {
   std::vector<float> room, echo;
 };
 
-// Every note rendered alone, then placed, panned and sent by its voice's mix.
+// How far the pad steps back while the lead sounds, so the tune has the middle to itself.
+static const double PAD_DUCK = 0.4;
+
+// 1 while a bell or whistle note sounds, 0 in the lead's rests; it closes in
+// over 30 ms and lets go over 250 ms, so the pad breathes rather than pumps.
+static std::vector<float> lead_presence(const std::vector<Note> &notes, size_t total)
+{
+  std::vector<float> on(total, 0.f);
+  for (const Note &n : notes) {
+    if (n.voice != V_BELL && n.voice != V_WHISTLE)
+      continue;
+    const size_t a = std::min(total, (size_t)std::llround(n.start * SR));
+    const size_t e = std::min(total, (size_t)std::llround((n.start + n.length) * SR));
+    std::fill(on.begin() + a, on.begin() + e, 1.f);
+  }
+  const double in = 1 - std::exp(-1 / (0.03 * SR)), out = 1 - std::exp(-1 / (0.25 * SR));
+  double env = 0;
+  for (float &v : on) {
+    env += (v > env ? in : out) * (v - env);
+    v = (float)env;
+  }
+  return on;
+}
+
+// Every note rendered alone, then placed, panned and sent by its voice's mix;
+// the pad ducked under the lead.
 static void mix_notes(const std::vector<Note> &notes, uint32_t seed, Sends &to)
 {
   const size_t total = to.dry.left.size();
+  const std::vector<float> lead = lead_presence(notes, total);
   std::vector<float> buf;
   for (size_t k = 0; k < notes.size(); k++) {
     const Note &n = notes[k];
@@ -602,8 +630,9 @@ static void mix_notes(const std::vector<Note> &notes, uint32_t seed, Sends &to)
     const double g = m.gain * n.velocity;
     const double pan = std::max(-0.9, std::min(0.9, m.pan + (n.pitch > 0 ? m.spread * (n.pitch - 66) : 0)));
     const double pl = std::cos((pan + 1) * PI / 4), pr = std::sin((pan + 1) * PI / 4);
+    const bool duck = n.voice == V_PAD;
     for (size_t i = 0; i < len; i++) {
-      float s = (float)(buf[i] * g);
+      float s = (float)(buf[i] * g * (duck ? 1 - PAD_DUCK * lead[first + i] : 1.0));
       to.dry.left[first + i] += (float)(s * pl);
       to.dry.right[first + i] += (float)(s * pr);
       to.room[first + i] += (float)(s * m.room);
@@ -657,6 +686,25 @@ static void presence_shelf(std::vector<float> &ch)
   const double b0 = A * ((A + 1) + (A - 1) * c + sa) / a0, b1 = -2 * A * ((A - 1) + (A + 1) * c) / a0,
                b2 = A * ((A + 1) + (A - 1) * c - sa) / a0, a1 = 2 * ((A - 1) - (A + 1) * c) / a0,
                a2 = ((A + 1) - (A - 1) * c - sa) / a0;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  for (float &x : ch) {
+    double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    x = (float)y;
+  }
+}
+
+// Under the kick and the bass's lowest note there is only rumble: a
+// second-order high-pass at 42 Hz takes it out before the limiter spends
+// headroom on it.
+static void sub_cut(std::vector<float> &ch)
+{
+  const double w = 2 * PI * 42 / SR, c = std::cos(w), alpha = std::sin(w) / (2 * std::sqrt(0.5));
+  const double a0 = 1 + alpha;
+  const double b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
   double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
   for (float &x : ch) {
     double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
@@ -785,9 +833,8 @@ Stereo render(const std::vector<Note> &notes, const MixOptions &opt)
   if (opt.loudness_lufs < 0) {
     presence_shelf(out.left);
     presence_shelf(out.right);
-    // the middle octave still crowds with the counter lines and the doubled leads in it
-    dip(out.left, 450, 1.5);
-    dip(out.right, 450, 1.5);
+    sub_cut(out.left);
+    sub_cut(out.right);
     master(out, opt.loudness_lufs, opt.ceiling_dbfs);
   }
   else
