@@ -103,6 +103,39 @@ TEST(ScoreReader, StrumsDownOnTheBeatAndUpBetween)
   EXPECT_LT(strums[2][0]->velocity, strums[0][0]->velocity);
 }
 
+// A strum sits under the tune's octave (below c5) and above the pad, on three
+// strings at most; a seventh chord leaves its root to the bass.
+TEST(ScoreReader, StrumsSitUnderTheTuneOnThreeStrings)
+{
+  const struct {
+    const char *chord;
+    int root;  // pitch class
+    bool seventh;
+  } cases[] = {{"C", 0, false}, {"Cmaj7", 0, true}, {"Gm7", 7, true}, {"Bb7", 10, true}, {"F#m", 6, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.chord);
+    Score s;
+    std::vector<Note> notes;
+    std::vector<Placed> placed;
+    std::string err;
+    const std::string text = std::string("tempo 120\narp a S...............\nphrase p\n  chords | ") + c.chord +
+                             " |\n  lead | r:4 |\nsection one at 0\n  phrases p\n  arp a uke\n";
+    ASSERT_TRUE(parse_score(text, s, err)) << err;
+    ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
+    int strings = 0;
+    bool root = false;
+    for (const Note &n : notes)
+      if (n.voice == V_UKE) {
+        strings++;
+        EXPECT_LT(n.pitch, 72) << "a strum in the tune's octave";
+        EXPECT_GE(n.pitch, 57) << "a strum down in the pad";
+        root = root || ((int)n.pitch % 12) == c.root;
+      }
+    EXPECT_EQ(3, strings);
+    EXPECT_EQ(!c.seventh, root);
+  }
+}
+
 // Mistakes a hand-written score makes; each must stop the tool with the line.
 TEST(ScoreReader, RefusesMistakesWithTheirLine)
 {
@@ -248,6 +281,30 @@ TEST(Synth, MixIsRepeatableAndLevelledToItsPeak)
 }
 
 
+// The pad steps back while the lead sounds and comes forward in its rests.
+TEST(Synth, PadStepsBackUnderTheLead)
+{
+  const double pad_hz = 440 * std::pow(2.0, (50 - 69) / 12.0);
+  std::vector<Note> notes = {{0.0, 4.0, 50, 0.8, V_PAD}, {2.0, 1.0, 84, 0.8, V_BELL}};
+  MixOptions opt;
+  opt.seconds = 5;
+  const Stereo mix = render(notes, opt);
+  auto pad_level = [&](double from, double to) {
+    size_t a = (size_t)(from * SAMPLE_RATE), e = (size_t)(to * SAMPLE_RATE);
+    const double c = 2 * std::cos(2 * M_PI * pad_hz / SAMPLE_RATE);
+    double s1 = 0, s2 = 0;
+    for (size_t i = a; i < e; i++) {
+      double s0 = mix.left[i] + mix.right[i] + c * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    return 10 * std::log10(s1 * s1 + s2 * s2 - c * s1 * s2);
+  };
+  const double before = pad_level(1.2, 1.8), under = pad_level(2.3, 2.9);
+  EXPECT_GT(before - under, 3) << "the pad does not step back under the lead";
+  EXPECT_LT(before - under, 8) << "the pad all but vanishes under the lead";
+}
+
 // ---- the voices' character, measured on single notes ----
 
 static std::vector<float> one_note(Voice v, double pitch, double length)
@@ -315,6 +372,13 @@ TEST(Voices, KickKnocksAboveItsBoom)
   const double boom = power_at(k, 60, 0, 0.1), knock = power_at(k, 190, 0, 0.1), gap = power_at(k, 400, 0, 0.1);
   EXPECT_GT(knock, boom / 30) << "no knock: all the kick's body is the boom";
   EXPECT_GT(knock, gap * 3) << "190 Hz is no louder than the kick's empty middle";
+}
+
+// The kick's sweep settles near 60 Hz, not down where small speakers only flap.
+TEST(Voices, KickSettlesNearSixtyHertz)
+{
+  const std::vector<float> k = one_note(V_KICK, 0, 0.25);
+  EXPECT_GT(power_at(k, 60, 0.1, 0.4), 10 * power_at(k, 48, 0.1, 0.4));
 }
 
 // A crash rings at pitches of its own under the hiss, across the spectrum, and
