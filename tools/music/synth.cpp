@@ -99,12 +99,14 @@ struct VoiceMix {
   double dip;                    // dB taken out around 450 Hz, where the middle voices crowd
 };
 
+// Pitched voices open out from f#4 by their spread, so a voice that lives
+// lower (the pad, around g3) is set right of centre to land in the middle.
 static const VoiceMix MIX[V_COUNT] = {
   {0.38, 0.00, 0.30, 0.12, 1.2, 0.008, 0},  // V_BELL
   {0.22, -0.30, 0.30, 0.10, 2.2, 0.03, 0},  // V_MALLET
-  {0.20, 0.00, 0.30, 0.10, 0.2, 0.00, 0},   // V_WHISTLE
-  {0.075, -0.10, 0.25, 0.00, 0.3, 0.02, 5},  // V_UKE
-  {0.045, 0.00, 0.45, 0.00, 1.0, 0.02, 6},  // V_PAD
+  {0.20, 0.08, 0.30, 0.10, 0.2, 0.00, 0},   // V_WHISTLE
+  {0.075, 0.05, 0.25, 0.00, 0.3, 0.02, 5},  // V_UKE
+  {0.045, 0.22, 0.45, 0.00, 1.0, 0.02, 6},  // V_PAD
   {0.14, 0.00, 0.00, 0.00, 0.08, 0.00, 0},  // V_BASS
   {0.30, 0.00, 0.02, 0.00, 0.5, 0.00, 0},   // V_KICK
   {0.10, -0.30, 0.15, 0.00, 0.15, 0.00, 0}, // V_RIM
@@ -664,12 +666,13 @@ static void add_echo(Sends &to)
   }
 }
 
-// The room, longer on the right so the two sides differ.
+// The room, a little longer on the right so the two sides differ; not so
+// much longer that a held note rings louder on one side than the other.
 static void add_room(Sends &to)
 {
   std::vector<float> wl, wr;
   room(to.room, wl, 0);
-  room(to.room, wr, 61);
+  room(to.room, wr, 23);
   for (size_t n = 0; n < to.room.size(); n++) {
     to.dry.left[n] += wl[n];
     to.dry.right[n] += wr[n];
