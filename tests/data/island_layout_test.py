@@ -7,8 +7,9 @@ Counted over assets/terrain/map.txt and height.txt: hardly any cell stands
 alone at its height (a one-cell bump or pit shows as a stray dash of wall),
 plain grass covers at most 40 % of the land, the rest being woods,
 meadows, paths, rock and sand; woods and meadows grow in clumps rather than
-as single-cell specks, and paths wander in stairs and bends instead of
-running straight and turning square.
+as single-cell specks, woods and rock have rounded outlines rather than
+the straight sides of boxes, and paths wander in stairs and bends instead
+of running straight and turning square.
 """
 import os
 import unittest
@@ -16,7 +17,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 TERRAIN = os.environ.get("ISLAND_TERRAIN", os.path.join(HERE, "..", "..", "assets", "terrain"))
 
-GRASS, WOODS, SAND, PATH, FLOWERS = "0", "1", "2", "8", "9"
+GRASS, WOODS, SAND, ROCK, PATH, FLOWERS = "0", "1", "2", "7", "8", "9"
 WATER = "45"
 MOST_LONE_CELLS = 5
 MOST_GRASS_SHARE = 0.40
@@ -28,6 +29,9 @@ FEWEST_MEADOW_CELLS = 6
 # Share of path cells where the path turns: a path of long straight runs
 # with square corners has few, a wandering one many.
 FEWEST_PATH_TURNS = 0.25
+# A patch of woods or rock whose side runs straight for longer than this
+# reads as a box dropped on the map.
+LONGEST_STRAIGHT_SIDE = 4
 
 
 def read_grid(name):
@@ -99,6 +103,33 @@ def path_turn_share(types):
     return turns / float(cells) if cells else 0.0
 
 
+def straight_sides(types, kinds, longest):
+    """Runs of more than longest cells of one kind that all have another
+    kind (or the grid's edge) on the same side: (length, kind, first cell,
+    side as a step)."""
+    rows, cols = len(types), len(types[0])
+    found = []
+    for kind in kinds:
+        for out in ((0, -1), (0, 1), (-1, 0), (1, 0)):
+            along = (1, 0) if out[1] else (0, 1)
+
+            def edge(x, y):
+                if not (0 <= x < cols and 0 <= y < rows) or types[y][x] != kind:
+                    return False
+                nx, ny = x + out[0], y + out[1]
+                return not (0 <= nx < cols and 0 <= ny < rows) or types[ny][nx] != kind
+
+            for y in range(rows):
+                for x in range(cols):
+                    if edge(x, y) and not edge(x - along[0], y - along[1]):
+                        n = 0
+                        while edge(x + along[0] * n, y + along[1] * n):
+                            n += 1
+                        if n > longest:
+                            found.append((n, kind, (x, y), out))
+    return sorted(found)
+
+
 def grass_share(types):
     land = [t for row in types for t in row if t not in WATER]
     return sum(t == GRASS for t in land) / float(len(land))
@@ -149,6 +180,26 @@ class Counters(unittest.TestCase):
             with self.subTest(what):
                 self.assertAlmostEqual(path_turn_share(types), share)
 
+    def test_straight_sides(self):
+        cases = [
+            # (what, types, straight sides longer than 4)
+            ("a box of woods five wide", ["0000000", "0111110", "0111110", "0000000"],
+             [(5, WOODS, (1, 1), (0, -1)), (5, WOODS, (1, 2), (0, 1))]),
+            ("four wide is short enough", ["000000", "011110", "011110", "000000"], []),
+            ("a notch above, a lobe below", ["0000000", "0110110", "0111110", "0001000"], []),
+            ("a lobe breaks it too", ["0001000", "0111110", "0111110", "0000000"],
+             [(5, WOODS, (1, 2), (0, 1))]),
+            ("a side down a column", ["000", "070", "070", "070", "070", "070", "000"],
+             [(5, ROCK, (1, 1), (-1, 0)), (5, ROCK, (1, 1), (1, 0))]),
+            ("another kind beside it still makes a side", ["77777", "11111"],
+             [(5, WOODS, (0, 1), (0, -1)), (5, WOODS, (0, 1), (0, 1)),
+              (5, ROCK, (0, 0), (0, -1)), (5, ROCK, (0, 0), (0, 1))]),
+            ("grass and paths are not counted", ["888888", "000000"], []),
+        ]
+        for what, types, sides in cases:
+            with self.subTest(what):
+                self.assertEqual(straight_sides(types, WOODS + ROCK, 4), sorted(sides))
+
     def test_grass_share_counts_land_only(self):
         self.assertAlmostEqual(grass_share(["0155", "0945"]), 0.5)
         self.assertAlmostEqual(grass_share(["1234"]), 0.0)
@@ -175,6 +226,10 @@ class Island(unittest.TestCase):
     def test_flowers_grow_in_meadows_not_dots(self):
         small = [cell for size, cell in patch_sizes(self.types, FLOWERS) if size < FEWEST_MEADOW_CELLS]
         self.assertEqual(small, [], "flower patches too small to read as meadows (a cell of each)")
+
+    def test_woods_and_rock_have_no_long_straight_sides(self):
+        sides = straight_sides(self.types, WOODS + ROCK, LONGEST_STRAIGHT_SIDE)
+        self.assertEqual(sides, [], "straight sides (length, type, first cell, side)")
 
     def test_paths_wander(self):
         self.assertGreaterEqual(path_turn_share(self.types), FEWEST_PATH_TURNS)

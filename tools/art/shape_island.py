@@ -126,20 +126,30 @@ PATHS = [
     [(52, 38), (53, 34), (55, 29)],
 ]
 
-# Woods (dark grass) and meadows (flowers): (x, y, radius).
+# Woods (dark grass) and meadows (flowers): (x, y, radius). Each wood is a
+# blob with lobes and notches round its edge (see lobed), never a disc.
 WOODS = [(8, 18, 4.5), (30, 13, 4.5), (58, 55, 4.5), (84, 31, 3.5), (26, 40, 4), (72, 44, 4.5),
          (46, 29, 3.5), (21, 49, 3.5), (66, 13, 3), (36, 38, 2.5), (80, 49, 3), (5, 44, 2.5),
          (40, 47, 2.8), (62, 34, 2.5), (77, 39, 2.5), (24, 9, 2.5), (52, 40, 2.2),
          (60, 20, 2.4), (83, 36, 2.2), (61, 12, 1.8)]
+# Copses that break up the widest lawns.
+COPSES = [(39, 20, 2.0), (67, 41, 1.8), (30, 52, 1.9), (56, 23, 1.6), (74, 29, 1.7)]
 # Meadows are few and broad, with soft wandering edges: flowers dotted about
 # in small squares read as noise.
 MEADOWS = [(13, 29, 5.5), (53, 34, 5.5), (71, 52, 5.5), (35, 44, 5.5), (27, 18, 4.5), (60, 25, 5.0),
-           (48, 51, 4.5), (78, 20, 5.0), (10, 40, 4.0), (42, 12, 4.0)]
+           (48, 51, 4.5), (78, 20, 5.0), (10, 40, 4.0), (42, 12, 4.0), (31, 50, 3.0), (48, 43, 2.6)]
 LONE_BUSHES = 6
 # Dunes: sand blown in behind the widest beaches.
 DUNES = [(21, 59, 2.5), (9, 53, 2.0), (38, 59, 2.0)]
-OUTCROPS = [(22, 32, 2.4), (87, 44, 2.4), (48, 58, 2.2), (30, 45, 2.0), (62, 16, 2.2), (24, 24, 1.8),
-            (14, 51, 2.0), (68, 47, 2.2), (80, 39, 1.8), (70, 16, 1.8)]
+# Outcrops: ridges of rock along a line, (x, y, radius, length, angle in
+# degrees); a short ridge with length 0 is a knoll. Each is a string of
+# lobed boulders whose sizes swell and shrink along it.
+OUTCROPS = [(22, 32, 1.6, 7, 20), (87, 44, 1.6, 6, -35), (48, 58, 1.5, 5, 35), (30, 45, 1.5, 6, -30),
+            (62, 16, 1.6, 5, 60), (24, 24, 1.4, 4, 0), (14, 51, 1.5, 5, -50), (68, 47, 1.5, 7, 10),
+            (80, 39, 1.4, 4, 80), (70, 16, 1.4, 5, -20), (64, 42, 1.5, 0, 0), (43, 20, 1.5, 0, 0)]
+# Headlands: ridges like the outcrops that run out over the beach into the
+# sea, so the coast breaks into a rocky point here and there.
+HEADLANDS = [(89, 46, 1.9, 6, -10), (49, 60, 1.7, 5, 40)]
 # Boulders lying on the beach.
 BEACH_ROCKS = [(60, 9.5, 1.75)]
 
@@ -167,6 +177,40 @@ def noise(x, y, scale, seed):
 def ellipse(x, y, shape):
     cx, cy, rx, ry = shape
     return 1.0 - ((x - cx) / rx) ** 2 - ((y - cy) / ry) ** 2
+
+
+def lobed(x, y, px, py, r, seed):
+    """How far inside a rounded blob of radius about r round (px, py) the
+    cell lies (negative outside). Three waves of the radius round the blob
+    give it lobes and notches, and fine noise frays its edge, so no two
+    blobs share a shape and none has a straight side or square corner."""
+    edge = r * (1.0 + wobble(x, y, px, py, seed)) + (noise(x, y, 1.6, seed + 5) - 0.5) * 1.1
+    return edge - math.hypot(x - px, y - py)
+
+
+def wobble(x, y, px, py, seed):
+    """A blob's radius swells and shrinks round it by this share."""
+    angle = math.atan2(y - py, x - px)
+    total = 0.0
+    for i, (waves, size) in enumerate(((2, 0.16), (3, 0.14), (5, 0.09))):
+        phase = hash2(int(px * 7), int(py * 7), seed + i) * 2 * math.pi
+        total += size * math.sin(waves * angle + phase)
+    return total
+
+
+def ridge_discs(patch):
+    """The boulders of one ridge as (x, y, radius): along its line, biggest
+    in the middle, each end a little off the line."""
+    px, py, r, length, angle = patch
+    count = max(1, int(length / 1.5) + 1)
+    ux, uy = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+    discs = []
+    for i in range(count):
+        t = (i / float(count - 1) - 0.5) if count > 1 else 0.0
+        side = (hash2(int(px), int(py) + i, 71) - 0.5) * 2.4
+        size = r * (1.0 - 0.45 * abs(t) * 2 * (0.5 + hash2(int(px) + i, int(py), 72) * 0.5))
+        discs.append((px + ux * t * length - uy * side, py + uy * t * length + ux * side, size))
+    return discs
 
 
 def neighbours(x, y):
@@ -446,6 +490,53 @@ def fray_woods(land, types, keep):
                 types[y][x] = DARK
 
 
+def straight_edges(types, kind, longest):
+    """The runs of more than longest cells along which a patch of kind has a
+    straight side, as (length, first cell, step along, step out)."""
+    runs = []
+    for out in ((0, -1), (0, 1), (-1, 0), (1, 0)):
+        along = (1, 0) if out[1] else (0, 1)
+
+        def edge(x, y):
+            if not (0 <= x < COLS and 0 <= y < ROWS) or types[y][x] != kind:
+                return False
+            nx, ny = x + out[0], y + out[1]
+            return not (0 <= nx < COLS and 0 <= ny < ROWS) or types[ny][nx] != kind
+
+        for y in range(ROWS):
+            for x in range(COLS):
+                if edge(x, y) and not edge(x - along[0], y - along[1]):
+                    n = 0
+                    while edge(x + along[0] * n, y + along[1] * n):
+                        n += 1
+                    if n > longest:
+                        runs.append((n, (x, y), along, out))
+    return runs
+
+
+def break_straight_edges(land, types, keep, longest=4):
+    """Woods and rock with a long straight side read as boxes: a cell in the
+    middle of each such side either gives way to grass (a notch) or the
+    grass beside it joins the patch (a lobe), chosen by hash."""
+    for _ in range(6):
+        changed = False
+        for kind in (DARK, ROCK):
+            for n, (x, y), along, out in straight_edges(types, kind, longest):
+                i = n // 2 + (1 if hash2(x, y, 81) > 0.5 else -1) * (n // 4)
+                cx, cy = x + along[0] * i, y + along[1] * i
+                ox, oy = cx + out[0], cy + out[1]
+                outside_ok = 0 <= ox < COLS and 0 <= oy < ROWS and land[oy][ox] and \
+                    types[oy][ox] in (GRASS, FLOWERS) and (ox, oy) not in keep
+                if outside_ok and (hash2(cx, cy, 82) > 0.5 or (cx, cy) in keep):
+                    types[oy][ox] = kind
+                    changed = True
+                elif (cx, cy) not in keep:
+                    types[cy][cx] = GRASS
+                    changed = True
+        if not changed:
+            return
+
+
 def hill_zone():
     return [[any(math.hypot(x - hx, y - hy) < p for hx, hy, p, _ in HILLS)
              for x in range(COLS)] for y in range(ROWS)]
@@ -710,14 +801,16 @@ def build():
                 # A flat top on a broad shoulder three digits lower; the slopes
                 # round them are raised later, so the tops keep their shape.
                 dy = (y - hy) * (2.2 if y > hy else 1.0)
-                r = math.hypot(x - hx, dy) + (noise(x, y, 4.0, 6) - 0.5) * 0.8
+                r = math.hypot(x - hx, dy) * (1.0 - wobble(x, y, hx, hy, 60)) + (noise(x, y, 2.5, 6) - 0.5) * 1.4
                 if r < flat:
                     h = max(h, peak)
                 elif r < flat + 3.0:
                     h = max(h, peak - 3)
             heights[y][x] = h
             if cliff[y][x]:
-                types[y][x] = ROCK if d <= 2 else GRASS
+                # The cliff's rock is one to three cells deep, so its inland
+                # edge bites in and out rather than running straight.
+                types[y][x] = ROCK if d <= 1 + int(noise(x, y, 2.5, 24) * 3) else GRASS
             elif wet and any(0 <= y + dy < ROWS and 0 <= x + dx < COLS and not land[y + dy][x + dx]
                              and (x + dx, y + dy) not in river
                              for dx in range(-wet, wet + 1) for dy in range(-wet, wet + 1)):
@@ -774,7 +867,14 @@ def build():
                         if types[y][x] in allowed and land[y][x]:
                             types[y][x] = kind
 
-    paint(WOODS, DARK, (GRASS,), 11, fray=1.4)
+    def paint_blobs(discs, kind, allowed, seed):
+        for px, py, r in discs:
+            for y in range(max(0, int(py - 2 * r) - 2), min(ROWS, int(py + 2 * r) + 3)):
+                for x in range(max(0, int(px - 2 * r) - 2), min(COLS, int(px + 2 * r) + 3)):
+                    if lobed(x, y, px, py, r, seed) > 0 and types[y][x] in allowed and land[y][x]:
+                        types[y][x] = kind
+
+    paint_blobs(WOODS + COPSES, DARK, (GRASS,), 11)
     # Groves scattered by noise, kept off the cast's own cells.
     busy = {(x, y) for x, y in KEEP_LAND}
     for y in range(ROWS):
@@ -791,7 +891,10 @@ def build():
                 if math.hypot(x - px, (y - py) * 1.2) + edge < r and types[y][x] == GRASS and land[y][x]:
                     types[y][x] = FLOWERS
     paint(DUNES, SAND, (GRASS, DARK), 15)
-    paint(OUTCROPS, ROCK, (GRASS, DARK), 13, fray=0.8)
+    for ridge in OUTCROPS:
+        paint_blobs(ridge_discs(ridge), ROCK, (GRASS, DARK, FLOWERS), 13)
+    for ridge in HEADLANDS:
+        paint_blobs(ridge_discs(ridge), ROCK, (GRASS, DARK, FLOWERS, SAND, WET), 13)
     paint(BEACH_ROCKS, ROCK, (SAND,), 13, fray=0.8)
     # Paths cut through woods and meadows before these are tidied, so no
     # scrap of either is left standing beside a path.
@@ -826,17 +929,20 @@ def build():
     smooth_banks(land, heights, cliff, 3)
     smooth_banks(land, heights, cliff, 2)
     settle(land, heights, cliff)
-    # Hilltops are bare rock; a stray rock cell (a wood raised that high, say)
+    # Hilltops are bare rock in a rounded crown, grass round its edge where
+    # the top is wider; a stray rock cell (a wood raised that high, say)
     # goes back to grass.
     for y in range(ROWS):
         for x in range(COLS):
-            if land[y][x] and heights[y][x] >= 7 and types[y][x] in (GRASS, DARK, FLOWERS):
+            if land[y][x] and heights[y][x] >= 7 and types[y][x] in (GRASS, DARK, FLOWERS) and \
+                    any(lobed(x, y, hx, hy, flat + 0.5, 62) > 0 for hx, hy, _, flat in HILLS):
                 types[y][x] = ROCK
     for y in range(ROWS):
         for x in range(COLS):
             if types[y][x] == ROCK and not cliff[y][x] and \
                     sum(types[ny][nx] == ROCK for nx, ny in neighbours(x, y)) <= 1:
                 types[y][x] = GRASS
+    break_straight_edges(land, types, clear | path_cells() | site_cells() | set(UMBRELLAS))
     for x, y in path_cells():
         if land[y][x] and types[y][x] not in (SAND, WET) and not cliff[y][x]:
             types[y][x] = PATH
