@@ -133,7 +133,7 @@ WOODS = [(8, 18, 4.5), (30, 13, 4.5), (58, 55, 4.5), (84, 31, 3.5), (26, 40, 4),
          (40, 47, 2.8), (62, 34, 2.5), (77, 39, 2.5), (24, 9, 2.5), (52, 40, 2.2),
          (60, 20, 2.4), (83, 36, 2.2), (61, 12, 1.8)]
 # Copses that break up the widest lawns.
-COPSES = [(39, 20, 2.0), (67, 41, 1.8), (30, 52, 1.9), (56, 23, 1.6), (74, 29, 1.7)]
+COPSES = [(39, 20, 2.0), (67, 41, 1.8), (30, 52, 1.9), (56, 23, 1.6), (74, 29, 1.7), (76, 15, 1.8)]
 # Meadows are few and broad, with soft wandering edges: flowers dotted about
 # in small squares read as noise.
 MEADOWS = [(13, 29, 5.5), (53, 34, 5.5), (71, 52, 5.5), (35, 44, 5.5), (27, 18, 4.5), (60, 25, 5.0),
@@ -146,7 +146,8 @@ DUNES = [(21, 59, 2.5), (9, 53, 2.0), (38, 59, 2.0)]
 # lobed boulders whose sizes swell and shrink along it.
 OUTCROPS = [(22, 32, 1.6, 7, 20), (87, 44, 1.6, 6, -35), (48, 58, 1.5, 5, 35), (30, 45, 1.5, 6, -30),
             (62, 16, 1.6, 5, 60), (24, 24, 1.4, 4, 0), (14, 51, 1.5, 5, -50), (68, 47, 1.5, 7, 10),
-            (80, 39, 1.4, 4, 80), (70, 16, 1.4, 5, -20), (64, 42, 1.5, 0, 0), (43, 20, 1.5, 0, 0)]
+            (80, 39, 1.4, 4, 80), (70, 16, 1.4, 5, -20), (64, 42, 1.5, 0, 0), (43, 20, 1.5, 0, 0),
+            (81, 24, 1.4, 3, 40)]
 # Headlands: ridges like the outcrops that run out over the beach into the
 # sea, so the coast breaks into a rocky point here and there.
 HEADLANDS = [(89, 46, 1.9, 6, -10), (49, 60, 1.7, 5, 40)]
@@ -935,7 +936,7 @@ def build():
     for y in range(ROWS):
         for x in range(COLS):
             if land[y][x] and heights[y][x] >= 7 and types[y][x] in (GRASS, DARK, FLOWERS) and \
-                    any(lobed(x, y, hx, hy, flat + 0.5, 62) > 0 for hx, hy, _, flat in HILLS):
+                    any(lobed(x, y, hx, hy, flat, 62) > 0 for hx, hy, _, flat in HILLS):
                 types[y][x] = ROCK
     for y in range(ROWS):
         for x in range(COLS):
