@@ -358,16 +358,18 @@ class Props(unittest.TestCase):
         self.assertLessEqual(abs(sum(storey) / len(storey) - (len(office[0]) - 1) / 2), 1)
         self.assertLessEqual(max(storey) - min(storey), len(office[0]) // 2)
 
-    def test_the_site_wall_is_a_timber_hoarding_not_a_facade(self):
+    def test_the_site_wall_is_a_hoarding_not_a_facade(self):
         # The office covers only the middle and right columns of its site, so the
         # left column's wall stays in view beside it: it must read as a fence round
-        # the works, not as a strip of office windows cut off at the cell's edge.
+        # the works (plywood panels under a hazard band), not as a strip of office
+        # windows cut off at the cell's edge.
         wall = tile_rows(6, make_data.TILE_FACE, make_data.TILE_FACE)
-        timber = {PALETTE[c] for c in "MI78"}
+        hoarding = {PALETTE[c] for c in "6789k"}
         glass = {PALETTE[c] for c in "12"}
         pixels = [p for row in wall for p in row]
         self.assertFalse(glass & set(pixels), "windows on the site's wall")
-        self.assertGreater(sum(p in timber for p in pixels), len(pixels) * 3 // 4)
+        self.assertGreater(sum(p in hoarding for p in pixels), len(pixels) * 3 // 4)
+        self.assertIn(PALETTE["9"], wall[0], "no hazard band along the hoarding's top")
 
     def test_the_site_face_is_one_quiet_yard(self):
         # One picture fills all nine cells of a site: anything that stands out of the
