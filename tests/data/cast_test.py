@@ -358,18 +358,21 @@ class Props(unittest.TestCase):
         self.assertLessEqual(abs(sum(storey) / len(storey) - (len(office[0]) - 1) / 2), 1)
         self.assertLessEqual(max(storey) - min(storey), len(office[0]) // 2)
 
-    def test_the_site_wall_is_a_hoarding_not_a_facade(self):
+    def test_the_site_wall_is_a_concrete_footing_not_a_facade(self):
         # The office covers only the middle and right columns of its site, so the
-        # left column's wall stays in view beside it: it must read as a fence round
-        # the works (plywood panels under a hazard band), not as a strip of office
-        # windows cut off at the cell's edge.
+        # left column's wall stays in view beside it: it must read as the footing
+        # of the works, not as a strip of office windows cut off at the cell's edge,
+        # and be darker than the yard so a step of the site still shows.
         wall = tile_rows(6, make_data.TILE_FACE, make_data.TILE_FACE)
-        hoarding = {PALETTE[c] for c in "6789k"}
+        concrete = {PALETTE[c] for c in "345"}
         glass = {PALETTE[c] for c in "12"}
         pixels = [p for row in wall for p in row]
         self.assertFalse(glass & set(pixels), "windows on the site's wall")
-        self.assertGreater(sum(p in hoarding for p in pixels), len(pixels) * 3 // 4)
-        self.assertIn(PALETTE["9"], wall[0], "no hazard band along the hoarding's top")
+        self.assertGreater(sum(p in concrete for p in pixels), len(pixels) * 3 // 4)
+        yard = tile_rows(6, 0, make_data.TILE_FACE)
+        self.assertLess(sum(map(brightness, pixels)) / len(pixels),
+                        sum(brightness(p) for row in yard for p in row) / (len(yard) * len(yard[0])) - 16,
+                        "the footing is as light as the yard above it")
 
     def test_the_site_face_is_one_quiet_yard(self):
         # One picture fills all nine cells of a site: anything that stands out of the
