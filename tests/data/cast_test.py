@@ -312,15 +312,17 @@ class Props(unittest.TestCase):
         self.assertGreaterEqual(len(cloth), len(figure), "the towel is mostly in view")
         self.assertGreater(max(fx), max(x for x, _ in cloth), "feet past the towel")
 
-    def test_the_sleeper_lies_head_left_and_its_zs_are_haloed_in_white(self):
-        # Hair at the left end, shorts towards the right; above the towel only the
-        # Zs, each dark stroke edged by white on all four sides so it reads on sand, grass and shade.
+    def test_the_sleeper_lies_head_left_under_a_small_white_z_edged_in_dark(self):
+        # Hair at the left end, shorts towards the right; above the towel only a small
+        # Z, each white stroke edged by outline on all four sides so it reads on sand,
+        # grass and shade alike.
         pic = SPRITES["srfsleep"]
         xs = lambda chars: [x for row in pic for x, p in enumerate(row) if p in {PALETTE[c] for c in chars}]
         self.assertLess(max(xs("yY")), min(xs("bB")))
         towel_top = min(y for y, row in enumerate(pic) if any(p in (PALETTE["("], PALETTE[")"]) for p in row))
-        strokes = [(x, y) for y in range(towel_top) for x, p in enumerate(pic[y]) if p == OUTLINE]
-        self.assertGreaterEqual(len(strokes), 8, "no Zs above the sleeper")
+        strokes = [(x, y) for y in range(towel_top) for x, p in enumerate(pic[y]) if p == GLINT]
+        self.assertGreaterEqual(len(strokes), 6, "no Z above the sleeper")
+        self.assertLessEqual(len(strokes), 16, "the Zs outshout the sleeper")
         for x, y in strokes:
             around = {pic[y + dy][x + dx] for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1))
                       if 0 <= y + dy < len(pic) and 0 <= x + dx < len(pic[0])}
@@ -329,6 +331,13 @@ class Props(unittest.TestCase):
         for y in range(towel_top):
             with self.subTest(row=y):
                 self.assertLessEqual(set(pic[y]), {OUTLINE, GLINT, make_data.MASK})
+
+    def test_the_sleeper_wears_the_standing_surfies_clothes(self):
+        # Bare chest and board shorts, as standing: no shirt of another colour.
+        pic = SPRITES["srfsleep"]
+        worn = {p for row in pic for p in row}
+        self.assertFalse(worn & {PALETTE[c] for c in "rRgGo"}, "a shirt the surfie does not own")
+        self.assertTrue({PALETTE["b"], PALETTE["T"]} <= worn)
 
     def test_the_sleeping_surfie_lies_on_a_towel_not_in_a_black_box(self):
         # The old picture framed the towel with outline rows across the whole width.
