@@ -115,34 +115,47 @@ class Walking(unittest.TestCase):
             with self.subTest(frame=name):
                 self.assertEqual(abs(left - right), 1)
 
-    def test_in_a_stride_the_arm_opposite_the_front_leg_swings_out(self):
-        # Between shoulders and hips the outermost skin on each side is the hand. On
-        # the side away from the lower (front) foot it reaches a pixel or two further
-        # out than at rest; on the front foot's side it stays in or tucks back.
-        skin = {PALETTE[c] for c in "SsPp"}
+    @staticmethod
+    def arm_sides(pic, skin):
+        """Per half of the figure (left, right), between shoulders and hips: the lowest
+        row of skin (the hand, or None when hidden), the outermost column of skin, and
+        how much skin shows."""
+        half = len(pic[0]) // 2
+        found = []
+        for cols, outer in ((range(half), min), (range(half, len(pic[0])), max)):
+            spots = [(x, y) for y in range(9, 16) for x in cols if pic[y][x] in skin]
+            found.append((max((y for _, y in spots), default=None),
+                          outer((x for x, _ in spots), default=None), len(spots)))
+        return found
 
-        def hands(pic):
-            xs = [x for row in pic[9:16] for x, p in enumerate(row) if p in skin]
-            return min(xs), max(xs)
-
+    def test_in_a_stride_the_arm_opposite_the_front_leg_swings_forward(self):
+        # Seen from the front, an arm swinging forward comes in front of the body
+        # with its hand a pixel or two lower than at rest; the arm on the front
+        # foot's side swings back and is partly hidden behind the body. Neither
+        # reaches out sideways, which reads as flapping.
         def front_is_left(pic):
             half = len(pic[0]) // 2
             low = lambda cols: max(y for y, row in enumerate(pic) if any(body(row[x]) for x in cols))
             return low(range(half)) > low(range(half, len(pic[0])))
 
-        for kind, name in (("islander", "islwalk1"), ("islander", "islwalk3"), ("suit", "suitm1")):
-            (rest_left, rest_right), (left, right) = hands(SPRITES[kind]), hands(SPRITES[name])
-            out_left, out_right = rest_left - left, right - rest_right
-            swung, kept = (out_right, out_left) if front_is_left(SPRITES[name]) else (out_left, out_right)
+        for kind, name, chars in (("islander", "islwalk1", "Ss"), ("islander", "islwalk3", "Ss"),
+                                  ("suit", "suitm1", "Pp")):
+            skin = {PALETTE[c] for c in chars}
+            rest, walk = self.arm_sides(SPRITES[kind], skin), self.arm_sides(SPRITES[name], skin)
+            back, forward = (0, 1) if front_is_left(SPRITES[name]) else (1, 0)
             with self.subTest(frame=name):
-                self.assertIn(swung, (1, 2), "the swinging hand stays against the body")
-                self.assertLessEqual(kept, 0, "both arms swing the same way")
+                self.assertIn(walk[forward][0] - rest[forward][0], (1, 2), "the forward hand does not come down")
+                self.assertLess(walk[back][2], rest[back][2], "the back arm shows whole")
+                for side, further in ((0, lambda a, b: a < b), (1, lambda a, b: a > b)):
+                    if walk[side][1] is not None:
+                        self.assertFalse(further(walk[side][1], rest[side][1]), "an arm sticks out sideways")
 
     def test_the_two_strides_swing_opposite_arms(self):
         skin = {PALETTE["S"], PALETTE["s"]}
-        reach = lambda name: [x for row in SPRITES[name][9:16] for x, p in enumerate(row) if p in skin]
-        self.assertGreater(max(reach("islwalk1")), max(reach("islwalk3")))
-        self.assertLess(min(reach("islwalk3")), min(reach("islwalk1")))
+        (left1, _, _), (right1, _, _) = self.arm_sides(SPRITES["islwalk1"], skin)
+        (left3, _, _), (right3, _, _) = self.arm_sides(SPRITES["islwalk3"], skin)
+        self.assertGreater(right1, left1, "frame 1: the right hand forward")
+        self.assertGreater(left3, right3, "frame 3: the left hand forward")
 
 
 class Standing(unittest.TestCase):
