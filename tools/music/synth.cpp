@@ -103,19 +103,19 @@ struct VoiceMix {
 // lower (the pad, around g3) is set right of centre to land in the middle.
 static const VoiceMix MIX[V_COUNT] = {
   {0.38, 0.00, 0.30, 0.12, 1.2, 0.008, 0},  // V_BELL
-  {0.22, -0.30, 0.30, 0.10, 2.2, 0.03, 0},  // V_MALLET
+  {0.22, -0.60, 0.30, 0.10, 2.2, 0.03, 3},  // V_MALLET
   {0.20, 0.08, 0.30, 0.10, 0.2, 0.00, 0},   // V_WHISTLE
-  {0.075, 0.05, 0.25, 0.00, 0.3, 0.02, 5},  // V_UKE
-  {0.045, 0.22, 0.45, 0.00, 1.0, 0.02, 6},  // V_PAD
-  {0.14, 0.00, 0.00, 0.00, 0.08, 0.00, 0},  // V_BASS
-  {0.30, 0.00, 0.02, 0.00, 0.5, 0.00, 0},   // V_KICK
-  {0.10, -0.30, 0.15, 0.00, 0.15, 0.00, 0}, // V_RIM
-  {0.28, 0.30, 0.10, 0.00, 0.15, 0.00, 0},  // V_SHAKER
+  {0.075, 0.55, 0.25, 0.00, 0.3, 0.02, 7.5}, // V_UKE
+  {0.045, 0.22, 0.45, 0.00, 1.0, 0.02, 8.5}, // V_PAD
+  {0.16, 0.00, 0.00, 0.00, 0.08, 0.00, 0},  // V_BASS
+  {0.47, 0.00, 0.02, 0.00, 0.5, 0.00, 0},   // V_KICK
+  {0.10, -0.40, 0.15, 0.00, 0.15, 0.00, 0}, // V_RIM
+  {0.28, 0.55, 0.10, 0.00, 0.15, 0.00, 0},  // V_SHAKER
   {0.18, -0.60, 0.15, 0.00, 0.6, 0.00, 0},  // V_CONGA_LO
   {0.16, 0.45, 0.15, 0.00, 0.5, 0.00, 0},   // V_CONGA_HI
-  {0.09, -0.25, 0.20, 0.00, 4.5, 0.00, 0},  // V_CRASH
-  {0.07, 0.20, 0.30, 0.00, 0.03, 0.00, 0},  // V_SWELL
-  {0.25, -0.45, 0.15, 0.00, 0.12, 0.00, 0}, // V_TAMB
+  {0.09, -0.45, 0.20, 0.00, 4.5, 0.00, 0},  // V_CRASH
+  {0.07, 0.45, 0.30, 0.00, 0.03, 0.00, 0},  // V_SWELL
+  {0.25, -0.60, 0.15, 0.00, 0.12, 0.00, 0}, // V_TAMB
 };
 
 // A band-pass filter, 0 dB at its centre.
@@ -299,7 +299,7 @@ static void bass_note(const Note &n, double f, std::vector<float> &out, Rng &)
     // faster than the fundamental, and the note sinks after its pluck
     double bright = 0.55 + 0.45 * std::exp(-t / 0.18);
     double s = sine(f * t) + bright * (0.5 * sine(2 * f * t) + 0.25 * sine(3 * f * t));
-    double env = rise(t, 0.006) * (0.6 + 0.4 * std::exp(-t / 0.35)) * (1 - rise(t - L, 0.06));
+    double env = rise(t, 0.006) * (0.45 + 0.55 * std::exp(-t / 0.35)) * (1 - rise(t - L, 0.06));
     out[i] = (float)(s * env);
   }
 }
@@ -313,7 +313,7 @@ static void kick_note(const Note &, double, std::vector<float> &out, Rng &)
     double t = i / SR;
     ph += (60 + 63 * std::exp(-t / 0.028)) / SR;
     double body = sine(ph) * std::exp(-t / 0.16) + 0.3 * sine(2 * ph) * std::exp(-t / 0.05);
-    double click = 0.35 * sine(2600 * t) * std::exp(-t / 0.0025);
+    double click = 0.5 * sine(2600 * t) * std::exp(-t / 0.0025);
     // a knock around 190 Hz, so the beat is heard where small speakers lose the boom
     double knock = 0.3 * sine(190 * t) * std::exp(-t / 0.03);
     out[i] = (float)((body + click + knock) * rise(t, 0.0015) * (1 - rise(t - 0.45, 0.05)));
@@ -612,12 +612,37 @@ static std::vector<float> lead_presence(const std::vector<Note> &notes, size_t t
   return on;
 }
 
+// How far the bass steps back under each kick (about 4 dB), so the beat's
+// boom is the kick's own and not smeared by the held bass.
+static const double BASS_DUCK = 0.37;
+
+// 1 at each kick, falling back to 0 over about 80 ms: the bass's ducking.
+static std::vector<float> kick_presence(const std::vector<Note> &notes, size_t total)
+{
+  std::vector<float> on(total, 0.f);
+  const size_t hold = (size_t)(0.03 * SR);
+  for (const Note &n : notes) {
+    if (n.voice != V_KICK)
+      continue;
+    const size_t a = std::min(total, (size_t)std::llround(n.start * SR));
+    std::fill(on.begin() + a, on.begin() + std::min(total, a + hold), 1.f);
+  }
+  const double in = 1 - std::exp(-1 / (0.004 * SR)), out = 1 - std::exp(-1 / (0.08 * SR));
+  double env = 0;
+  for (float &v : on) {
+    env += (v > env ? in : out) * (v - env);
+    v = (float)env;
+  }
+  return on;
+}
+
 // Every note rendered alone, then placed, panned and sent by its voice's mix;
-// the pad ducked under the lead.
+// the pad ducked under the lead, the bass under the kick.
 static void mix_notes(const std::vector<Note> &notes, uint32_t seed, Sends &to)
 {
   const size_t total = to.dry.left.size();
   const std::vector<float> lead = lead_presence(notes, total);
+  const std::vector<float> kick = kick_presence(notes, total);
   std::vector<float> buf;
   for (size_t k = 0; k < notes.size(); k++) {
     const Note &n = notes[k];
@@ -632,9 +657,10 @@ static void mix_notes(const std::vector<Note> &notes, uint32_t seed, Sends &to)
     const double g = m.gain * n.velocity;
     const double pan = std::max(-0.9, std::min(0.9, m.pan + (n.pitch > 0 ? m.spread * (n.pitch - 66) : 0)));
     const double pl = std::cos((pan + 1) * PI / 4), pr = std::sin((pan + 1) * PI / 4);
-    const bool duck = n.voice == V_PAD;
+    const std::vector<float> *duck = n.voice == V_PAD ? &lead : n.voice == V_BASS ? &kick : nullptr;
+    const double depth = n.voice == V_PAD ? PAD_DUCK : BASS_DUCK;
     for (size_t i = 0; i < len; i++) {
-      float s = (float)(buf[i] * g * (duck ? 1 - PAD_DUCK * lead[first + i] : 1.0));
+      float s = (float)(buf[i] * g * (duck ? 1 - depth * (*duck)[first + i] : 1.0));
       to.dry.left[first + i] += (float)(s * pl);
       to.dry.right[first + i] += (float)(s * pr);
       to.room[first + i] += (float)(s * m.room);
@@ -679,11 +705,12 @@ static void add_room(Sends &to)
   }
 }
 
-// Presence: a shelf that lifts everything above about 2.2 kHz by 4 dB, where
-// the strikes, jingles and shaker live and small speakers are at their best.
-static void presence_shelf(std::vector<float> &ch)
+// A shelf that lifts everything above `corner` Hz by `db` (a second-order
+// high shelf): on both sides by 4 dB above 2.2 kHz it is the presence, where the
+// strikes, jingles and shaker live and small speakers are at their best.
+static void high_shelf(std::vector<float> &ch, double corner, double db)
 {
-  const double A = std::pow(10.0, 4.0 / 40), w = 2 * PI * 2200 / SR, c = std::cos(w);
+  const double A = std::pow(10.0, db / 40), w = 2 * PI * corner / SR, c = std::cos(w);
   const double alpha = std::sin(w) / 2 * std::sqrt(2.0), sa = 2 * std::sqrt(A) * alpha;
   const double a0 = (A + 1) - (A - 1) * c + sa;
   const double b0 = A * ((A + 1) + (A - 1) * c + sa) / a0, b1 = -2 * A * ((A - 1) + (A + 1) * c) / a0,
@@ -716,6 +743,35 @@ static void sub_cut(std::vector<float> &ch)
     y2 = y1;
     y1 = y;
     x = (float)y;
+  }
+}
+
+// The image: the difference of the two sides is high-passed at 150 Hz (twice,
+// second order), so the room's and the echo's low end cannot pull the bass and
+// kick off centre, and lifted 3 dB above 2.5 kHz, so the jingles, strikes and
+// the room's air open out around the lead in the middle.
+static void stereo_image(Stereo &s)
+{
+  std::vector<float> side(s.left.size());
+  for (size_t n = 0; n < s.left.size(); n++)
+    side[n] = 0.5f * (s.left[n] - s.right[n]);
+  high_shelf(side, 2500, 3);
+  const double w = 2 * PI * 150 / SR, c = std::cos(w), alpha = std::sin(w) / (2 * std::sqrt(0.5));
+  const double a0 = 1 + alpha;
+  const double b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+  double z[2][4] = {};
+  for (size_t n = 0; n < s.left.size(); n++) {
+    double mid = 0.5 * (s.left[n] + s.right[n]), d = side[n];
+    for (int k = 0; k < 2; k++) {
+      double *q = z[k], y = b0 * d + b1 * q[0] + b2 * q[1] - a1 * q[2] - a2 * q[3];
+      q[1] = q[0];
+      q[0] = d;
+      q[3] = q[2];
+      q[2] = y;
+      d = y;
+    }
+    s.left[n] = (float)(mid + d);
+    s.right[n] = (float)(mid - d);
   }
 }
 
@@ -834,10 +890,11 @@ Stereo render(const std::vector<Note> &notes, const MixOptions &opt)
   if (opt.fade_to > opt.fade_from && opt.fade_from >= 0)
     fade_out(out, opt.fade_from, opt.fade_to);
   if (opt.loudness_lufs < 0) {
-    presence_shelf(out.left);
-    presence_shelf(out.right);
+    high_shelf(out.left, 2200, 4);
+    high_shelf(out.right, 2200, 4);
     sub_cut(out.left);
     sub_cut(out.right);
+    stereo_image(out);
     master(out, opt.loudness_lufs, opt.ceiling_dbfs);
   }
   else
