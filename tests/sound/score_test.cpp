@@ -305,6 +305,68 @@ TEST(Synth, PadStepsBackUnderTheLead)
   EXPECT_LT(before - under, 8) << "the pad all but vanishes under the lead";
 }
 
+// The bass steps back under each kick and is back within a few tenths of a
+// second: the same bass with and without a kick, its level just after the
+// kick against its level 0.5 s later.
+TEST(Synth, BassStepsBackUnderTheKick)
+{
+  const double bass_hz = 440;  // well clear of the kick's boom, knock and click
+  auto bass_drop = [&](bool with_kick) {
+    std::vector<Note> notes = {{0.0, 4.0, 69, 1.0, V_BASS}};
+    if (with_kick)
+      notes.push_back({2.0, 0.1, 0, 0.5, V_KICK});
+    MixOptions opt;
+    opt.seconds = 5;
+    const Stereo mix = render(notes, opt);
+    auto level = [&](double from, double to) {
+      size_t a = (size_t)(from * SAMPLE_RATE), e = (size_t)(to * SAMPLE_RATE);
+      const double c = 2 * std::cos(2 * M_PI * bass_hz / SAMPLE_RATE);
+      double s1 = 0, s2 = 0;
+      for (size_t i = a; i < e; i++) {
+        double s0 = mix.left[i] + mix.right[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+      }
+      return 10 * std::log10(s1 * s1 + s2 * s2 - c * s1 * s2);
+    };
+    return level(2.5, 2.525) - level(2.005, 2.03);
+  };
+  const double duck = bass_drop(true) - bass_drop(false);
+  EXPECT_GT(duck, 3) << "the bass does not step back under the kick";
+  EXPECT_LT(duck, 5) << "the bass all but vanishes under the kick";
+}
+
+// Below 150 Hz the two sides carry nearly the same sound, even from a voice set far
+// to one side; higher up a voice set to one side stays there.
+TEST(Synth, LowsInTheMiddleHighsSpread)
+{
+  // a low mallet bar far left, a high uke string far right
+  std::vector<Note> notes = {{0.0, 3.0, 40, 0.9, V_MALLET}, {0.0, 3.0, 88, 0.9, V_UKE}};
+  MixOptions opt;
+  opt.seconds = 4;
+  opt.loudness_lufs = -16;
+  opt.ceiling_dbfs = -1;
+  const Stereo mix = render(notes, opt);
+  std::vector<float> mid(mix.left.size()), side(mix.left.size());
+  for (size_t i = 0; i < mid.size(); i++) {
+    mid[i] = mix.left[i] + mix.right[i];
+    side[i] = mix.left[i] - mix.right[i];
+  }
+  auto at = [](const std::vector<float> &b, double hz) {
+    const double c = 2 * std::cos(2 * M_PI * hz / SAMPLE_RATE);
+    double s1 = 0, s2 = 0;
+    for (size_t i = (size_t)(0.5 * SAMPLE_RATE); i < (size_t)(2.5 * SAMPLE_RATE); i++) {
+      double s0 = b[i] + c * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    return 10 * std::log10(s1 * s1 + s2 * s2 - c * s1 * s2 + 1e-30);
+  };
+  const double low_hz = 440 * std::pow(2.0, (40 - 69) / 12.0), high_hz = 440 * std::pow(2.0, (88 - 69) / 12.0);
+  EXPECT_LT(at(side, low_hz) - at(mid, low_hz), -18) << "the low bar leans to one side";
+  EXPECT_GT(at(side, high_hz) - at(mid, high_hz), -12) << "the high string sits in the middle";
+}
+
 // ---- the voices' character, measured on single notes ----
 
 static std::vector<float> one_note(Voice v, double pitch, double length)
