@@ -598,9 +598,19 @@ def round_edges(land, types, keep, spared):
             for x, y in spur_cells(types, kind, spared):
                 types[y][x] = ground_under(types, x, y, kind)
                 changed = True
+            # A lone boulder reads as a speck even on the shore.
             for y in range(1, ROWS - 1):
                 for x in range(1, COLS - 1):
-                    if land[y][x] and types[y][x] in (GRASS, FLOWERS) and (x, y) not in keep and \
+                    if kind == ROCK and types[y][x] == ROCK and (x, y) not in spared and \
+                            not any(types[ny][nx] == ROCK for nx, ny in neighbours(x, y)):
+                        types[y][x] = ground_under(types, x, y, ROCK)
+                        changed = True
+            for y in range(1, ROWS - 1):
+                for x in range(1, COLS - 1):
+                    # Rock closes over a bite of beach too, so a cliff
+                    # runs on unbroken.
+                    ground = (GRASS, FLOWERS, SAND, WET) if kind == ROCK else (GRASS, FLOWERS)
+                    if land[y][x] and types[y][x] in ground and (x, y) not in keep and \
                             sum(types[ny][nx] == kind for nx, ny in neighbours(x, y)) >= 3:
                         types[y][x] = kind
                         changed = True
@@ -629,22 +639,25 @@ def cut_corners(types, kind, keep):
                 types[y][x] = ground_under(types, x, y, kind)
 
 
-def round_out_clumps(land, types, keep, spared, most=4):
-    """A clump of two to four trees left square by the trimming reads as a
-    box at map scale: it grows into a round copse on the open grass around
-    its middle."""
-    for patch in type_patches(types, DARK):
-        if not 2 <= len(patch) <= most or any(c in spared for c in patch):
-            continue
-        if any(types[ny][nx] in (SHALLOW, DEEP) for cx, cy in patch for nx, ny in neighbours(cx, cy)):
-            continue
-        mx = sum(x for x, _ in patch) / float(len(patch))
-        my = sum(y for _, y in patch) / float(len(patch))
-        for y in range(max(1, int(my) - 2), min(ROWS - 1, int(my) + 4)):
-            for x in range(max(1, int(mx) - 2), min(COLS - 1, int(mx) + 4)):
-                if math.hypot(x - mx, y - my) < 1.7 and land[y][x] and \
-                        types[y][x] in (GRASS, FLOWERS) and (x, y) not in keep:
-                    types[y][x] = DARK
+def round_out_clumps(land, types, keep, spared):
+    """A clump of two to four trees, or a scrap of two or three rocks, left
+    square by the trimming reads as a box or a speck at map scale: it grows
+    into a round copse or knoll over the open ground around its middle.
+    Rock may grow over the beach; trees keep off the shore."""
+    for kind, most, ground in ((DARK, 4, (GRASS, FLOWERS)), (ROCK, 3, (GRASS, FLOWERS, SAND, WET))):
+        for patch in type_patches(types, kind):
+            if not 2 <= len(patch) <= most or any(c in spared for c in patch):
+                continue
+            if kind == DARK and any(types[ny][nx] in (SHALLOW, DEEP)
+                                    for cx, cy in patch for nx, ny in neighbours(cx, cy)):
+                continue
+            mx = sum(x for x, _ in patch) / float(len(patch))
+            my = sum(y for _, y in patch) / float(len(patch))
+            for y in range(max(1, int(my) - 2), min(ROWS - 1, int(my) + 4)):
+                for x in range(max(1, int(mx) - 2), min(COLS - 1, int(mx) + 4)):
+                    if math.hypot(x - mx, y - my) < 1.7 and land[y][x] and \
+                            types[y][x] in ground and (x, y) not in keep:
+                        types[y][x] = kind
 
 
 def hill_zone():
