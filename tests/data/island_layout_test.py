@@ -8,7 +8,7 @@ alone at its height (a one-cell bump or pit shows as a stray dash of wall),
 plain grass covers at most 40 % of the land, the rest being woods,
 meadows, paths, rock and sand; woods and meadows grow in clumps rather than
 as single-cell specks, woods and rock have rounded outlines rather than
-the straight sides of boxes, and paths wander in stairs and bends instead
+the straight sides of boxes or one-cell teeth, and paths wander in stairs and bends instead
 of running straight and turning square.
 """
 import os
@@ -87,6 +87,21 @@ def lone_trees(types):
     """Single woods cells in the open: no woods beside them and no water."""
     return [cell for size, cell in patch_sizes(types, WOODS)
             if size == 1 and not any(types[ny][nx] in WATER for nx, ny in around(types, *cell))]
+
+
+def spurs(types):
+    """Woods or rock cells with just one neighbour of their own kind: a
+    one-cell tooth on a patch's edge, noise at map scale. Cells beside water
+    (reeds, sea cliffs, a headland's tip) are shore, not teeth."""
+    found = []
+    for y, row in enumerate(types):
+        for x, t in enumerate(row):
+            if t not in WOODS + ROCK:
+                continue
+            near = [types[ny][nx] for nx, ny in around(types, x, y)]
+            if near.count(t) == 1 and not any(n in WATER for n in near):
+                found.append((x, y))
+    return found
 
 
 def path_turn_share(types):
@@ -168,6 +183,21 @@ class Counters(unittest.TestCase):
             with self.subTest(what):
                 self.assertEqual(lone_trees(types), lone)
 
+    def test_spurs(self):
+        cases = [
+            # (what, types, spurs)
+            ("a tooth on a wood's edge", ["00100", "11111", "11111"], [(2, 0)]),
+            ("a lobe two cells wide", ["01100", "11111", "11111"], []),
+            ("a rock tooth; a tree against rock has no woods beside it", ["00700", "77777", "77777", "00100"],
+             [(2, 0)]),
+            ("a tip by the sea is shore", ["45454", "00700", "77777", "77777"], []),
+            ("a lone tree is not a tooth", ["000", "010", "000"], []),
+            ("a line of one-cell width ends in teeth", ["0000", "1111", "0000"], [(0, 1), (3, 1)]),
+        ]
+        for what, types, found in cases:
+            with self.subTest(what):
+                self.assertEqual(spurs(types), found)
+
     def test_path_turns(self):
         cases = [
             # (what, types, share)
@@ -230,6 +260,9 @@ class Island(unittest.TestCase):
     def test_woods_and_rock_have_no_long_straight_sides(self):
         sides = straight_sides(self.types, WOODS + ROCK, LONGEST_STRAIGHT_SIDE)
         self.assertEqual(sides, [], "straight sides (length, type, first cell, side)")
+
+    def test_woods_and_rock_edges_have_no_one_cell_teeth(self):
+        self.assertEqual(spurs(self.types), [], "one-cell teeth (column, row)")
 
     def test_paths_wander(self):
         self.assertGreaterEqual(path_turn_share(self.types), FEWEST_PATH_TURNS)

@@ -133,7 +133,8 @@ WOODS = [(8, 18, 4.5), (30, 13, 4.5), (58, 55, 4.5), (84, 31, 3.5), (26, 40, 4),
          (40, 47, 2.8), (62, 34, 2.5), (77, 39, 2.5), (24, 9, 2.5), (52, 40, 2.2),
          (60, 20, 2.4), (83, 36, 2.2), (61, 12, 1.8)]
 # Copses that break up the widest lawns.
-COPSES = [(39, 20, 2.0), (67, 41, 1.8), (30, 52, 1.9), (56, 23, 1.6), (74, 29, 1.7), (76, 15, 1.8)]
+COPSES = [(39, 20, 2.0), (67, 41, 1.8), (30, 52, 1.9), (56, 23, 1.6), (74, 29, 1.7), (76, 15, 1.8),
+          (22, 32, 2.0), (14, 51, 1.9), (30, 45, 1.9), (43, 20, 1.6), ]
 # Meadows are few and broad, with soft wandering edges: flowers dotted about
 # in small squares read as noise.
 MEADOWS = [(13, 29, 5.5), (53, 34, 5.5), (71, 52, 5.5), (35, 44, 5.5), (27, 18, 4.5), (60, 25, 5.0),
@@ -143,11 +144,16 @@ LONE_BUSHES = 6
 DUNES = [(21, 59, 2.5), (9, 53, 2.0), (38, 59, 2.0)]
 # Outcrops: ridges of rock along a line, (x, y, radius, length, angle in
 # degrees); a short ridge with length 0 is a knoll. Each is a string of
-# lobed boulders whose sizes swell and shrink along it.
-OUTCROPS = [(22, 32, 1.6, 7, 20), (87, 44, 1.6, 6, -35), (48, 58, 1.5, 5, 35), (30, 45, 1.5, 6, -30),
-            (62, 16, 1.6, 5, 60), (24, 24, 1.4, 4, 0), (14, 51, 1.5, 5, -50), (68, 47, 1.5, 7, 10),
-            (80, 39, 1.4, 4, 80), (70, 16, 1.4, 5, -20), (64, 42, 1.5, 0, 0), (43, 20, 1.5, 0, 0),
+# lobed boulders whose sizes swell and shrink along it. Rock shows where the
+# ground gives it a reason: on the shoulders of hills, near the coast, and
+# along the gorge the stream cuts through the middle hill; one knoll stands
+# alone in the eastern lawns.
+OUTCROPS = [(87, 44, 1.6, 6, -35), (48, 58, 1.5, 5, 35), (62, 16, 1.6, 5, 60),
+            (24, 24, 1.4, 4, 0), (80, 39, 1.4, 4, 80), (70, 16, 1.4, 5, -20), (64, 42, 1.7, 0, 0),
             (81, 24, 1.4, 3, 40)]
+# The gorge: ridges like the outcrops on both banks where the stream crosses
+# the middle hill, running down to its rims.
+GORGE = [(40, 34, 1.5, 4, 35), (38.5, 41, 1.4, 4, 80), (42.5, 38, 1.3, 3, 70), (46, 53, 1.4, 4, 70)]
 # Headlands: ridges like the outcrops that run out over the beach into the
 # sea, so the coast breaks into a rocky point here and there.
 HEADLANDS = [(89, 46, 1.9, 6, -10), (49, 60, 1.7, 5, 40)]
@@ -516,26 +522,142 @@ def straight_edges(types, kind, longest):
 
 
 def break_straight_edges(land, types, keep, longest=4):
-    """Woods and rock with a long straight side read as boxes: a cell in the
-    middle of each such side either gives way to grass (a notch) or the
-    grass beside it joins the patch (a lobe), chosen by hash."""
+    """Woods and rock with a long straight side read as boxes: two cells in
+    the middle of each such side either give way to the ground beside them
+    (a notch) or the grass beyond them joins the patch (a lobe), chosen by
+    hash. Two cells, since a one-cell tooth or gap reads as a speck."""
+    def open_ground(x, y):
+        return 0 <= x < COLS and 0 <= y < ROWS and land[y][x] and \
+            types[y][x] in (GRASS, FLOWERS) and (x, y) not in keep
+
     for _ in range(6):
         changed = False
         for kind in (DARK, ROCK):
             for n, (x, y), along, out in straight_edges(types, kind, longest):
-                i = n // 2 + (1 if hash2(x, y, 81) > 0.5 else -1) * (n // 4)
-                cx, cy = x + along[0] * i, y + along[1] * i
-                ox, oy = cx + out[0], cy + out[1]
-                outside_ok = 0 <= ox < COLS and 0 <= oy < ROWS and land[oy][ox] and \
-                    types[oy][ox] in (GRASS, FLOWERS) and (ox, oy) not in keep
-                if outside_ok and (hash2(cx, cy, 82) > 0.5 or (cx, cy) in keep):
-                    types[oy][ox] = kind
+                first = min(n // 2 + (1 if hash2(x, y, 81) > 0.5 else -1) * (n // 4), n - 2)
+                # Near the cast or a path the middle may be fixed; then the
+                # nearest place along the side that is free takes the lobe.
+                for i in sorted(range(n - 1), key=lambda k: abs(k - first)):
+                    pair = [(x + along[0] * (i + k), y + along[1] * (i + k)) for k in (0, 1)]
+                    beyond = [(cx + out[0], cy + out[1]) for cx, cy in pair]
+                    lobe_ok = all(open_ground(ox, oy) for ox, oy in beyond)
+                    notch_ok = not any(c in keep for c in pair)
+                    if lobe_ok and (hash2(x, y, 82) > 0.5 or not notch_ok):
+                        for ox, oy in beyond:
+                            types[oy][ox] = kind
+                    elif notch_ok:
+                        for cx, cy in pair:
+                            types[cy][cx] = ground_under(types, cx, cy, kind)
+                    else:
+                        continue
                     changed = True
-                elif (cx, cy) not in keep:
-                    types[cy][cx] = GRASS
-                    changed = True
+                    break
+                else:
+                    # Hemmed in all along: shorten the side from an end.
+                    for cx, cy in ((x, y), (x + along[0] * (n - 1), y + along[1] * (n - 1))):
+                        if (cx, cy) not in keep:
+                            types[cy][cx] = ground_under(types, cx, cy, kind)
+                            changed = True
+                            break
         if not changed:
             return
+
+
+def ground_under(types, x, y, kind):
+    """What a cell of woods or rock turns into when it goes: wet sand at the
+    water's edge, sand where it stands on the beach, else grass."""
+    near = [types[ny][nx] for nx, ny in neighbours(x, y) if types[ny][nx] != kind]
+    if SHALLOW in near or DEEP in near:
+        return WET
+    return SAND if SAND in near and GRASS not in near and FLOWERS not in near else GRASS
+
+
+def spur_cells(types, kind, spared):
+    """Cells of kind with fewer than two neighbours of their own kind: a
+    tooth sticking out of a wood or a rock at map scale reads as noise.
+    Cells beside water (reeds, sea cliffs) and those in spared stay."""
+    found = []
+    for y in range(1, ROWS - 1):
+        for x in range(1, COLS - 1):
+            if types[y][x] != kind or (x, y) in spared:
+                continue
+            near = [types[ny][nx] for nx, ny in neighbours(x, y)]
+            if near.count(kind) <= 1 and SHALLOW not in near and DEEP not in near:
+                found.append((x, y))
+    return found
+
+
+def round_edges(land, types, keep, spared):
+    """Evens the outlines of woods and rock into lobes: teeth of one cell go
+    back to the ground around them, and a gap of one cell bitten into an
+    edge (open ground with three sides of woods or rock) fills in. Repeats
+    until nothing changes, since trimming one tooth can bare the next."""
+    for _ in range(12):
+        changed = False
+        for kind in (DARK, ROCK):
+            for x, y in spur_cells(types, kind, spared):
+                types[y][x] = ground_under(types, x, y, kind)
+                changed = True
+            # A lone boulder reads as a speck even on the shore.
+            for y in range(1, ROWS - 1):
+                for x in range(1, COLS - 1):
+                    if kind == ROCK and types[y][x] == ROCK and (x, y) not in spared and \
+                            not any(types[ny][nx] == ROCK for nx, ny in neighbours(x, y)):
+                        types[y][x] = ground_under(types, x, y, ROCK)
+                        changed = True
+            for y in range(1, ROWS - 1):
+                for x in range(1, COLS - 1):
+                    # Rock closes over a bite of beach too, so a cliff
+                    # runs on unbroken.
+                    ground = (GRASS, FLOWERS, SAND, WET) if kind == ROCK else (GRASS, FLOWERS)
+                    if land[y][x] and types[y][x] in ground and (x, y) not in keep and \
+                            sum(types[ny][nx] == kind for nx, ny in neighbours(x, y)) >= 3:
+                        types[y][x] = kind
+                        changed = True
+        if not changed:
+            return
+
+
+def cut_corners(types, kind, keep):
+    """Takes the square corners off the thick parts of a patch: a cell with
+    its own kind on just two sides at a right angle, both of those deep in
+    the patch, goes back to the ground, so a block of rock reads as a
+    rounded knoll."""
+    def inner(x, y):
+        return sum(types[ny][nx] == kind for nx, ny in neighbours(x, y)) >= 3
+
+    # One corner at a time, so two cuts never leave a cell between them
+    # with a single neighbour of its kind.
+    for y in range(1, ROWS - 1):
+        for x in range(1, COLS - 1):
+            if types[y][x] != kind or (x, y) in keep:
+                continue
+            near = [(nx, ny) for nx, ny in neighbours(x, y) if types[ny][nx] == kind]
+            water = any(types[ny][nx] in (SHALLOW, DEEP) for nx, ny in neighbours(x, y))
+            if len(near) == 2 and near[0][0] != near[1][0] and near[0][1] != near[1][1] and \
+                    not water and all(inner(nx, ny) for nx, ny in near):
+                types[y][x] = ground_under(types, x, y, kind)
+
+
+def round_out_clumps(land, types, keep, spared):
+    """A clump of two to four trees, or a scrap of two or three rocks, left
+    square by the trimming reads as a box or a speck at map scale: it grows
+    into a round copse or knoll over the open ground around its middle.
+    Rock may grow over the beach; trees keep off the shore."""
+    for kind, most, ground in ((DARK, 4, (GRASS, FLOWERS)), (ROCK, 3, (GRASS, FLOWERS, SAND, WET))):
+        for patch in type_patches(types, kind):
+            if not 2 <= len(patch) <= most or any(c in spared for c in patch):
+                continue
+            if kind == DARK and any(types[ny][nx] in (SHALLOW, DEEP)
+                                    for cx, cy in patch for nx, ny in neighbours(cx, cy)):
+                continue
+            mx = sum(x for x, _ in patch) / float(len(patch))
+            my = sum(y for _, y in patch) / float(len(patch))
+            for y in range(max(1, int(my) - 2), min(ROWS - 1, int(my) + 4)):
+                for x in range(max(1, int(mx) - 2), min(COLS - 1, int(mx) + 4)):
+                    if math.hypot(x - mx, y - my) < 1.7 and land[y][x] and \
+                            types[y][x] in ground and (x, y) not in keep:
+                        types[y][x] = kind
 
 
 def hill_zone():
@@ -894,6 +1016,8 @@ def build():
     paint(DUNES, SAND, (GRASS, DARK), 15)
     for ridge in OUTCROPS:
         paint_blobs(ridge_discs(ridge), ROCK, (GRASS, DARK, FLOWERS), 13)
+    for ridge in GORGE:
+        paint_blobs(ridge_discs(ridge), ROCK, (GRASS, DARK, FLOWERS, SAND, WET), 13)
     for ridge in HEADLANDS:
         paint_blobs(ridge_discs(ridge), ROCK, (GRASS, DARK, FLOWERS, SAND, WET), 13)
     paint(BEACH_ROCKS, ROCK, (SAND,), 13, fray=0.8)
@@ -942,8 +1066,9 @@ def build():
         for x in range(COLS):
             if types[y][x] == ROCK and not cliff[y][x] and \
                     sum(types[ny][nx] == ROCK for nx, ny in neighbours(x, y)) <= 1:
-                types[y][x] = GRASS
-    break_straight_edges(land, types, clear | path_cells() | site_cells() | set(UMBRELLAS))
+                types[y][x] = ground_under(types, x, y, ROCK)
+    outline_keep = clear | path_cells() | site_cells() | set(UMBRELLAS)
+    break_straight_edges(land, types, outline_keep)
     for x, y in path_cells():
         if land[y][x] and types[y][x] not in (SAND, WET) and not cliff[y][x]:
             types[y][x] = PATH
@@ -960,6 +1085,16 @@ def build():
                     types[y][x] = PATH
     for x, y in river_cells(bridges=True):
         types[y][x] = PATH
+    # The paths have cut their way through; now the woods' and rocks' edges
+    # are rounded off, and any side this leaves straight is broken again.
+    shades = {(ux + dx, uy + dy) for ux, uy in UMBRELLAS for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
+    round_edges(land, types, outline_keep | shades, lone_bushes)
+    round_out_clumps(land, types, outline_keep | shades, lone_bushes)
+    for _ in range(4):
+        round_edges(land, types, outline_keep | shades, lone_bushes)
+        cut_corners(types, ROCK, outline_keep | shades)
+        break_straight_edges(land, types, outline_keep | shades)
+    round_edges(land, types, outline_keep | shades, lone_bushes)
 
     # Hilltops turned to rock leave scraps of wood below them; those that
     # stand level with a neighbour go back to grass without leaving a bump.
