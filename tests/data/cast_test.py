@@ -363,19 +363,20 @@ class Props(unittest.TestCase):
             with self.subTest(row=y):
                 self.assertLess(longest, 8)
 
-    def test_the_office_stands_on_the_front_edge_of_its_site(self):
-        # Drawn from 4 pixels above the middle site cell's face, the office meets the
-        # front edge of the bottom row's face 36 rows down. Below that is the site's
-        # own wall, so nothing of the building may hang over it; above it the block
-        # is solid from side to side under its rooftop clutter.
+    def test_the_office_front_runs_down_over_the_site_wall(self):
+        # Drawn from 4 pixels above the middle site cell's face, the office reaches
+        # the front edge of the bottom row's face 36 rows down; its facade carries on
+        # over the site's front wall to the foot of the picture, so the block is
+        # solid from side to side under its rooftop clutter all the way down.
         office = SPRITES["office"]
-        self.assertEqual(opaque_rows(office)[-1], 35)
-        self.assertNotIn(make_data.MASK, {p for row in office[4:36] for p in row})
+        self.assertEqual(len(office), 52)
+        self.assertEqual(opaque_rows(office)[-1], len(office) - 1)
+        self.assertNotIn(make_data.MASK, {p for row in office[4:] for p in row})
 
     def test_the_office_doors_are_the_ground_floors_only_glass_and_sit_in_the_middle(self):
         glass = {PALETTE["1"], PALETTE["2"]}
         office = SPRITES["office"]
-        storey = [x for row in office[29:36] for x, p in enumerate(row) if p in glass]
+        storey = [x for row in office[41:] for x, p in enumerate(row) if p in glass]
         self.assertTrue(storey, "no doors")
         self.assertLessEqual(abs(sum(storey) / len(storey) - (len(office[0]) - 1) / 2), 1)
         self.assertLessEqual(max(storey) - min(storey), len(office[0]) // 2)
