@@ -323,7 +323,13 @@ class Props(unittest.TestCase):
         fx, fy = [x for x, _ in figure], [y for _, y in figure]
         self.assertGreater(max(fx) - min(fx), 2 * (max(fy) - min(fy)), "lying, not standing")
         self.assertGreaterEqual(len(cloth), len(figure), "the towel is mostly in view")
-        self.assertGreater(max(fx), max(x for x, _ in cloth), "feet past the towel")
+        # Towel round the figure: beyond the head and along both sides, with the feet
+        # reaching no further than the towel's end, so the body reads along the cloth.
+        cx, cy = [x for x, _ in cloth], [y for _, y in cloth]
+        self.assertLess(min(cx), min(fx) - 1, "no towel beyond the head")
+        self.assertLess(min(cy), min(fy) - 1, "no towel above the body")
+        self.assertGreater(max(cy), max(fy) + 1, "no towel below the body")
+        self.assertLessEqual(max(fx), max(cx), "feet hang past the towel")
 
     def test_the_sleeper_lies_head_left_under_a_small_white_z_edged_in_dark(self):
         # Hair at the left end, shorts towards the right; above the towel only a small
