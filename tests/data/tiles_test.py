@@ -163,15 +163,15 @@ class Tiles(unittest.TestCase):
             with self.subTest(QUIET[number]):
                 self.assertEqual(loud, [], "wall colours that show as bars when the water bobs")
 
-    def test_bobbing_water_shows_no_strips_below_a_crest(self):
-        # Neighbours bob to different heights, so any band of the wall shows as a
-        # lighter or darker bar in the sea; one soft crest row reads as a swell.
+    def test_bobbing_water_shows_no_strips_in_its_wall(self):
+        # Neighbours bob to different heights, so any row of the wall unlike the
+        # water shows as a pale or dark seam across the sea where two cells meet.
         for number in (SHALLOW, DEEP):
             face, wall, _ = self.tiles[number]
             water = main_colour(face)
             banded = [y for y, row in enumerate(wall) if any(differs(c, water) for c in row)]
             with self.subTest(QUIET[number]):
-                self.assertLessEqual(len(banded), 1, "wall rows unlike the water: %s" % banded)
+                self.assertEqual(banded, [], "wall rows unlike the water")
 
     def test_a_path_bank_is_no_hole(self):
         face, wall, _ = self.tiles[PATH]
