@@ -405,12 +405,21 @@ class Props(unittest.TestCase):
 
     def test_the_site_face_is_one_quiet_yard(self):
         # One picture fills all nine cells of a site: anything that stands out of the
-        # ground, or a border unlike the outline, repeats as a 3 x 3 grid.
+        # ground, or a border unlike the outline, repeats as a 3 x 3 grid. A mark
+        # that runs on across the border (a rut meeting itself on the opposite side)
+        # joins from cell to cell instead.
+        def joins(face, x, y):
+            last_y, last_x = len(face) - 1, len(face[0]) - 1
+            p = face[y][x]
+            across = ([face[y][last_x - x]] if x in (0, last_x) else []) + \
+                     ([face[last_y - y][x]] if y in (0, last_y) else [])
+            return all(q == p for q in across)
+
         def faults(face, edge):
             found = []
-            ring = [p for y, row in enumerate(face) for x, p in enumerate(row)
+            ring = [(x, y) for y, row in enumerate(face) for x, p in enumerate(row)
                     if y in (0, len(face) - 1) or x in (0, len(row) - 1)]
-            if any(p != edge for p in ring):
+            if any(face[y][x] != edge and not joins(face, x, y) for x, y in ring):
                 found.append("border unlike the outline")
             if any(abs(brightness(p) - brightness(edge)) > YARD_CONTRAST for row in face for p in row):
                 found.append("a mark that stands out of the ground")
@@ -422,12 +431,18 @@ class Props(unittest.TestCase):
         taped[1] = [PALETTE["9"] if x % 4 < 2 else OUTLINE for x in range(14)]
         edged = [list(row) for row in plain]
         edged[5][0] = pebble
+        rut = (160, 132, 88)
+        rutted = [list(row) for row in plain]
+        rutted[4] = [rut] * 14
+        half = [list(row) for row in plain]
+        half[4] = [rut] * 7 + [ground] * 7
         cases = [("plain ground", plain, []),
                  ("a pebble inside", [row if y != 6 else row[:6] + [pebble] + row[7:]
                                       for y, row in enumerate(plain)], []),
-                 ("hazard tape across it", taped, ["border unlike the outline",
-                                                   "a mark that stands out of the ground"]),
-                 ("a pebble on the border", edged, ["border unlike the outline"])]
+                 ("hazard tape across it", taped, ["a mark that stands out of the ground"]),
+                 ("a pebble on the border", edged, ["border unlike the outline"]),
+                 ("a rut running edge to edge", rutted, []),
+                 ("a rut that stops inside", half, ["border unlike the outline"])]
         for name, face, want in cases:
             with self.subTest(name):
                 self.assertEqual(faults(face, ground), want)
