@@ -110,7 +110,7 @@ static const VoiceMix MIX[V_COUNT] = {
   {0.16, 0.00, 0.00, 0.00, 0.08, 0.00, 0},  // V_BASS
   {0.47, 0.00, 0.02, 0.00, 0.5, 0.00, 0},   // V_KICK
   {0.10, -0.40, 0.15, 0.00, 0.15, 0.00, 0}, // V_RIM
-  {0.28, 0.55, 0.10, 0.00, 0.15, 0.00, 0},  // V_SHAKER
+  {0.23, 0.55, 0.10, 0.00, 0.15, 0.00, 0},  // V_SHAKER
   {0.18, -0.60, 0.15, 0.00, 0.6, 0.00, 0},  // V_CONGA_LO
   {0.16, 0.45, 0.15, 0.00, 0.5, 0.00, 0},   // V_CONGA_HI
   {0.09, -0.45, 0.20, 0.00, 4.5, 0.00, 0},  // V_CRASH
@@ -193,27 +193,32 @@ static void bell_note(const Note &n, double f, std::vector<float> &out, Rng &rng
   const double bright = 0.55 + 0.45 * std::min(1.0, n.velocity);
   const double ring = std::min(1.0, std::sqrt(523.25 / f));
   const double part[][3] = {{1, 1.0, 1.2 * ring},
-                            {2.02, 0.8 * bright, 0.9 * ring},
-                            {2.97, 0.4 * bright * bright, 0.6 * ring},
-                            {4.05, 0.22 * bright * bright, 0.4 * ring},
-                            {5.05, 0.12 * bright * bright, 0.25 * ring},
-                            {6.08, 0.06 * bright * bright, 0.15 * ring},
+                            {2.02, 0.85 * bright, 1.0 * ring},
+                            {2.97, 0.6 * bright * bright, 0.8 * ring},
+                            {4.05, 0.45 * bright * bright, 0.6 * ring},
+                            {5.05, 0.32 * bright * bright, 0.45 * ring},
+                            {6.08, 0.12 * bright * bright, 0.25 * ring},
                             {1.004, 0.2, 1.0 * ring}};
   struck(out, f, n.length, part, sizeof part / sizeof part[0], Strike{0.003, 0.18, 0.02, 0.5});
   add_strike(out, rng, 0.7 * bright);
 }
 
 // A marimba bar: the fundamental rings long, the bar's tuned overtones
-// (about 4 and 10 times it) die within a few hundred milliseconds, and a dull
-// knock of the mallet's wood comes first. Low bars ring longer than high ones.
+// (about 4 and 10 times it) and a brighter, harder mallet's 2nd, 3rd and 5th
+// die within a few hundred milliseconds, so the tune speaks on small
+// speakers; a dull knock of the mallet's wood comes first. Low bars ring
+// longer than high ones.
 static void mallet_note(const Note &n, double f, std::vector<float> &out, Rng &rng)
 {
   const double ring = std::min(1.6, std::max(0.5, 1.1 * std::sqrt(330.0 / f)));
+  const double bright = 0.6 + 0.4 * std::min(1.0, n.velocity);
   const double part[][3] = {{1, 1.0, ring},
                             {1.003, 0.18, 0.8 * ring},
-                            {3.99, 0.34, 0.22 * ring},
-                            {9.9, 0.08, 0.05},
-                            {2.0, 0.06, 0.12}};
+                            {2.0, 0.3 * bright, 0.35 * ring},
+                            {3.0, 0.22 * bright * bright, 0.3 * ring},
+                            {3.99, 0.4 * bright, 0.3 * ring},
+                            {5.0, 0.16 * bright * bright, 0.2 * ring},
+                            {9.9, 0.08, 0.05}};
   struck(out, f, n.length, part, sizeof part / sizeof part[0], Strike{0.0015, 0.7, 0.02, 0.65});
   BandPass knock = band_pass(std::min(2.5 * f, 1800.0), 2.0);
   const size_t len = std::min(out.size(), (size_t)(0.03 * SR));
@@ -231,6 +236,7 @@ static void whistle_note(const Note &n, double f, std::vector<float> &out, Rng &
 {
   const double L = n.length;
   BandPass hiss = band_pass(std::min(5.0 * f, 7000.0), 0.8), core = band_pass(f, 6.0);
+  const double reed = 0.7 + 0.3 * std::min(1.0, n.velocity);  // blown harder, the overtones come up
   double ph = 0;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / SR;
@@ -240,7 +246,8 @@ static void whistle_note(const Note &n, double f, std::vector<float> &out, Rng &
     ph += f * vib / SR;
     double w = noise(rng);
     double breath = (0.16 + 0.10 * std::exp(-t / 0.08)) * filter(hiss, 2.0 * w) + 0.9 * filter(core, 2.0 * w);
-    double tone = sine(ph) + 0.3 * sine(2 * ph) + 0.16 * sine(3 * ph) + 0.08 * sine(4 * ph) + 0.04 * sine(5 * ph);
+    double tone = sine(ph) + reed * (0.45 * sine(2 * ph) + 0.3 * sine(3 * ph) + 0.2 * sine(4 * ph) +
+                                     0.12 * sine(5 * ph));
     double tremolo = 1 + 15 * depth * sine(5.3 * t + 0.05 * t * t + 0.25);  // a player's vibrato moves the level too
     double env_tone = rise(t - 0.015, 0.11) * (1 - rise(t - L, 0.18));
     double env_air = rise(t, 0.02) * (1 - rise(t - L, 0.14));
