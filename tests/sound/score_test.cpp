@@ -151,6 +151,8 @@ TEST(ScoreReader, RefusesMistakesWithTheirLine)
       {"an unknown phrase", "phrases q", "phrases qq", "line 13: section two: no phrase qq"},
       {"a short drum pattern", "x...............", "x..............", "line 2: drum steps are 16"},
       {"an unknown note", "g4:.5 a4", "g4:.5 z4", "line 7: unknown note 'z4'"},
+      {"a width past the widest", "  transpose 2", "  transpose 2\n  wide 1.5", "line 16: wide takes a number from 0 to 1"},
+      {"a width that is no number", "  transpose 2", "  transpose 2\n  wide far", "line 16: wide takes a number"},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -365,6 +367,56 @@ TEST(Synth, LowsInTheMiddleHighsSpread)
   const double low_hz = 440 * std::pow(2.0, (40 - 69) / 12.0), high_hz = 440 * std::pow(2.0, (88 - 69) / 12.0);
   EXPECT_LT(at(side, low_hz) - at(mid, low_hz), -18) << "the low bar leans to one side";
   EXPECT_GT(at(side, high_hz) - at(mid, high_hz), -12) << "the high string sits in the middle";
+}
+
+// A section marked wide carries its width on every note it lays down, and
+// only that section's notes.
+TEST(ScoreReader, WideSectionMarksItsOwnNotes)
+{
+  std::string text = GOOD_SCORE;
+  text.replace(text.find("  transpose 2"), 13, "  transpose 2\n  wide 0.5\n  pad on");
+  Score s;
+  std::vector<Note> notes;
+  std::vector<Placed> placed;
+  std::string err;
+  ASSERT_TRUE(parse_score(text, s, err)) << err;
+  ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
+  int wide = 0, pads = 0;
+  for (const Note &n : notes) {
+    EXPECT_DOUBLE_EQ(n.start >= 1.0 ? 0.5 : 0.0, n.wide) << "note at " << n.start << " s";
+    wide += n.wide > 0;
+    pads += n.voice == V_PAD;
+  }
+  EXPECT_GT(wide, 5);
+  EXPECT_GT(pads, 2);
+}
+
+// In a wide section the same pad chord and strum spread to the sides: far
+// more side against middle than where the section is narrow.
+TEST(Synth, WideSectionsSpreadPadAndStrums)
+{
+  auto side_over_mid = [](double wide) {
+    std::vector<Note> notes;
+    for (double p : {55.0, 59.0, 62.0, 67.0}) {
+      notes.push_back(Note{0.0, 3.0, p, 0.8, V_PAD, wide});
+      notes.push_back(Note{0.5, 1.0, p + 12, 0.8, V_UKE, wide});
+    }
+    MixOptions opt;
+    opt.seconds = 4;
+    opt.loudness_lufs = -16;
+    opt.ceiling_dbfs = -1;
+    const Stereo mix = render(notes, opt);
+    double m = 0, sd = 0;
+    for (size_t i = 0; i < mix.left.size(); i++) {
+      m += std::pow(mix.left[i] + mix.right[i], 2);
+      sd += std::pow(mix.left[i] - mix.right[i], 2);
+    }
+    return 10 * std::log10(sd / m);
+  };
+  const double narrow = side_over_mid(0), wide = side_over_mid(1);
+  EXPECT_LT(narrow, -8) << "the narrow chord should sit near the middle";
+  EXPECT_GT(wide, narrow + 6) << "the wide chord should open out";
+  EXPECT_GT(wide, -6) << "the wide chord should be heard at the sides";
 }
 
 // ---- the voices' character, measured on single notes ----

@@ -519,6 +519,12 @@ static bool in_section(Reader &r, const std::vector<std::string> &w)
       s.level = v;
     return true;
   }
+  if (k == "wide" && w.size() == 2) {
+    if (!number(w[1], v) || v < 0 || v > 1)
+      return fail(r, "wide takes a number from 0 to 1");
+    s.wide = v;
+    return true;
+  }
   if ((k == "lead" || k == "counter" || k == "double") && (w.size() == 2 || w.size() == 3))
     return section_voice(r, s, w);
   if (k == "pad" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
@@ -935,6 +941,7 @@ static bool arrange_section(Arranger &a, const Section &s, double &t, std::strin
     return false;
   }
   SectionState st;
+  const size_t first = a.notes.size();
   for (const std::string &pname : s.phrases)
     for (const Bar &bar : a.score.phrases.at(pname).bars) {
       melody_lines(a, s, bar, t, st);
@@ -945,6 +952,8 @@ static bool arrange_section(Arranger &a, const Section &s, double &t, std::strin
     }
   if (st.bass_open >= 0)
     a.notes[st.bass_open].length = t - a.notes[st.bass_open].start - 0.02;
+  for (size_t i = first; i < a.notes.size(); i++)
+    a.notes[i].wide = s.wide;
   return true;
 }
 

@@ -33,6 +33,7 @@ struct Note {
   double pitch;
   double velocity;
   Voice voice;
+  double wide = 0;  // 0..1: how far the section opens its pad and strums out and into the room
 };
 
 // A chord: root pitch class and its tones as semitones above the root.
@@ -82,6 +83,7 @@ struct Section {
   double at = -1;  // asserted start in seconds, -1 = none
   int transpose = 0;
   double level = 1.0;
+  double wide = 0;  // 0..1, see Note::wide
   std::string lead = "bell";     // voice that plays the phrases' lead line, or "none"
   int lead_octave = 0;           // semitones added to the lead line
   std::string doubled = "none";  // a second voice on the lead line

@@ -643,6 +643,11 @@ static std::vector<float> kick_presence(const std::vector<Note> &notes, size_t t
   return on;
 }
 
+// Where a wide section throws its pad and strum notes, how much louder they
+// play there (heard at the sides, they crowd the tune less) and how much more
+// of them goes to the room.
+static const double WIDE_PAN = 0.9, WIDE_ROOM = 2.5, WIDE_GAIN = 0.5;
+
 // Every note rendered alone, then placed, panned and sent by its voice's mix;
 // the pad ducked under the lead, the bass under the kick.
 static void mix_notes(const std::vector<Note> &notes, uint32_t seed, Sends &to)
@@ -661,8 +666,16 @@ static void mix_notes(const std::vector<Note> &notes, uint32_t seed, Sends &to)
     buf.assign(len, 0.f);
     render_note(n, buf, seed * 2654435761u + (uint32_t)k * 40503u);
     len = std::min(len, total - first);
-    const double g = m.gain * n.velocity;
-    const double pan = std::max(-0.9, std::min(0.9, m.pan + (n.pitch > 0 ? m.spread * (n.pitch - 66) : 0)));
+    double g = m.gain * n.velocity;
+    double pan = std::max(-0.9, std::min(0.9, m.pan + (n.pitch > 0 ? m.spread * (n.pitch - 66) : 0)));
+    double room_send = m.room;
+    if (n.wide > 0 && (n.voice == V_PAD || n.voice == V_UKE)) {
+      // the open sections: chord tones thrown to alternate sides and further into the room
+      const double side = (long)std::floor(n.pitch) % 2 ? WIDE_PAN : -WIDE_PAN;
+      pan = (1 - n.wide) * pan + n.wide * side;
+      room_send *= 1 + WIDE_ROOM * n.wide;
+      g *= 1 + WIDE_GAIN * n.wide;
+    }
     const double pl = std::cos((pan + 1) * PI / 4), pr = std::sin((pan + 1) * PI / 4);
     const std::vector<float> *duck = n.voice == V_PAD ? &lead : n.voice == V_BASS ? &kick : nullptr;
     const double depth = n.voice == V_PAD ? PAD_DUCK : BASS_DUCK;
@@ -670,7 +683,7 @@ static void mix_notes(const std::vector<Note> &notes, uint32_t seed, Sends &to)
       float s = (float)(buf[i] * g * (duck ? 1 - depth * (*duck)[first + i] : 1.0));
       to.dry.left[first + i] += (float)(s * pl);
       to.dry.right[first + i] += (float)(s * pr);
-      to.room[first + i] += (float)(s * m.room);
+      to.room[first + i] += (float)(s * room_send);
       to.echo[first + i] += (float)(s * m.echo);
     }
   }
