@@ -1107,23 +1107,10 @@ def build():
                 types[uy + dy][ux + dx] = SAND
 
     # Wet sand runs in bands: a patch of fewer than four cells dries to sand.
-    seen = set()
-    for y in range(ROWS):
-        for x in range(COLS):
-            if types[y][x] != WET or (x, y) in seen:
-                continue
-            patch, stack = [], [(x, y)]
-            seen.add((x, y))
-            while stack:
-                cx, cy = stack.pop()
-                patch.append((cx, cy))
-                for nx, ny in neighbours(cx, cy):
-                    if types[ny][nx] == WET and (nx, ny) not in seen:
-                        seen.add((nx, ny))
-                        stack.append((nx, ny))
-            if len(patch) < 4:
-                for cx, cy in patch:
-                    types[cy][cx] = SAND
+    for patch in type_patches(types, WET):
+        if len(patch) < 4:
+            for cx, cy in patch:
+                types[cy][cx] = SAND
 
     # Sites: level, plain ground at the height a site starts from (digit 2).
     for sx, sy in SITES:

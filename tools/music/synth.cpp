@@ -495,6 +495,21 @@ size_t note_frames(const Note &n)
   return (size_t)std::ceil((n.length + MIX[n.voice].tail) * SR);
 }
 
+// One second-order filter section run over a channel in place, from silence
+// (direct form I, in double so the long tails do not drift).
+static void biquad(std::vector<float> &ch, double b0, double b1, double b2, double a1, double a2)
+{
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  for (float &x : ch) {
+    double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    x = (float)y;
+  }
+}
+
 // A peaking cut of `db` around `centre`, an octave and a half wide, in place.
 static void dip(std::vector<float> &x, double centre, double db)
 {
@@ -502,15 +517,7 @@ static void dip(std::vector<float> &x, double centre, double db)
   const double a0 = 1 + alpha / A;
   const double b0 = (1 + alpha * A) / a0, b1 = -2 * std::cos(w) / a0, b2 = (1 - alpha * A) / a0,
                a2 = (1 - alpha / A) / a0;
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  for (float &v : x) {
-    double y = b0 * v + b1 * x1 + b2 * x2 - b1 * y1 - a2 * y2;  // a1 equals b1 for a peaking filter
-    x2 = x1;
-    x1 = v;
-    y2 = y1;
-    y1 = y;
-    v = (float)y;
-  }
+  biquad(x, b0, b1, b2, b1, a2);  // a1 equals b1 for a peaking filter
 }
 
 void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
@@ -736,15 +743,7 @@ static void high_shelf(std::vector<float> &ch, double corner, double db)
   const double b0 = A * ((A + 1) + (A - 1) * c + sa) / a0, b1 = -2 * A * ((A - 1) + (A + 1) * c) / a0,
                b2 = A * ((A + 1) + (A - 1) * c - sa) / a0, a1 = 2 * ((A - 1) - (A + 1) * c) / a0,
                a2 = ((A + 1) - (A - 1) * c - sa) / a0;
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  for (float &x : ch) {
-    double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    x = (float)y;
-  }
+  biquad(ch, b0, b1, b2, a1, a2);
 }
 
 // Under the kick and the bass's lowest note there is only rumble: a
@@ -755,15 +754,7 @@ static void sub_cut(std::vector<float> &ch)
   const double w = 2 * PI * 42 / SR, c = std::cos(w), alpha = std::sin(w) / (2 * std::sqrt(0.5));
   const double a0 = 1 + alpha;
   const double b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  for (float &x : ch) {
-    double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    x = (float)y;
-  }
+  biquad(ch, b0, b1, b2, a1, a2);
 }
 
 // The image: the difference of the two sides is high-passed at 150 Hz (twice,
