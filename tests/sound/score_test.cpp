@@ -393,30 +393,43 @@ TEST(ScoreReader, WideSectionMarksItsOwnNotes)
 
 // In a wide section the same pad chord and strum spread to the sides: far
 // more side against middle than where the section is narrow.
+static double side_over_mid_db(const std::vector<double> &pads, double wide)
+{
+  std::vector<Note> notes;
+  for (double p : pads) {
+    notes.push_back(Note{0.0, 3.0, p, 0.8, V_PAD, wide});
+    if (p >= 55)
+      notes.push_back(Note{0.5, 1.0, p + 12, 0.8, V_UKE, wide});
+  }
+  MixOptions opt;
+  opt.seconds = 4;
+  opt.loudness_lufs = -16;
+  opt.ceiling_dbfs = -1;
+  const Stereo mix = render(notes, opt);
+  double m = 0, sd = 0;
+  for (size_t i = 0; i < mix.left.size(); i++) {
+    m += std::pow(mix.left[i] + mix.right[i], 2);
+    sd += std::pow(mix.left[i] - mix.right[i], 2);
+  }
+  return 10 * std::log10(sd / m);
+}
+
 TEST(Synth, WideSectionsSpreadPadAndStrums)
 {
-  auto side_over_mid = [](double wide) {
-    std::vector<Note> notes;
-    for (double p : {55.0, 59.0, 62.0, 67.0}) {
-      notes.push_back(Note{0.0, 3.0, p, 0.8, V_PAD, wide});
-      notes.push_back(Note{0.5, 1.0, p + 12, 0.8, V_UKE, wide});
-    }
-    MixOptions opt;
-    opt.seconds = 4;
-    opt.loudness_lufs = -16;
-    opt.ceiling_dbfs = -1;
-    const Stereo mix = render(notes, opt);
-    double m = 0, sd = 0;
-    for (size_t i = 0; i < mix.left.size(); i++) {
-      m += std::pow(mix.left[i] + mix.right[i], 2);
-      sd += std::pow(mix.left[i] - mix.right[i], 2);
-    }
-    return 10 * std::log10(sd / m);
-  };
-  const double narrow = side_over_mid(0), wide = side_over_mid(1);
+  const std::vector<double> chord{55.0, 59.0, 62.0, 67.0};
+  const double narrow = side_over_mid_db(chord, 0), wide = side_over_mid_db(chord, 1);
   EXPECT_LT(narrow, -8) << "the narrow chord should sit near the middle";
   EXPECT_GT(wide, narrow + 6) << "the wide chord should open out";
   EXPECT_GT(wide, -6) << "the wide chord should be heard at the sides";
+}
+
+TEST(Synth, WideSectionsKeepLowChordTonesInTheMiddle)
+{
+  // A low voicing in an open section: thrown to the sides, its fundamentals
+  // would thin out or cancel on a mono or laptop speaker.
+  const std::vector<double> low{43.0, 47.0, 50.0};
+  EXPECT_LT(side_over_mid_db(low, 1), side_over_mid_db(low, 0) + 1);
+  EXPECT_LT(side_over_mid_db(low, 1), -8);
 }
 
 // ---- the voices' character, measured on single notes ----

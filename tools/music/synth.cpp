@@ -654,6 +654,9 @@ static std::vector<float> kick_presence(const std::vector<Note> &notes, size_t t
 // play there (heard at the sides, they crowd the tune less) and how much more
 // of them goes to the room.
 static const double WIDE_PAN = 0.9, WIDE_ROOM = 2.5, WIDE_GAIN = 0.5;
+// Chord tones below G3 (about 196 Hz) are not thrown at all; from there the
+// throw grows to its full width over seven semitones.
+static const double WIDE_LOW = 55, WIDE_RAMP = 7;
 
 // Every note rendered alone, then placed, panned and sent by its voice's mix;
 // the pad ducked under the lead, the bass under the kick.
@@ -677,11 +680,13 @@ static void mix_notes(const std::vector<Note> &notes, uint32_t seed, Sends &to)
     double pan = std::max(-0.9, std::min(0.9, m.pan + (n.pitch > 0 ? m.spread * (n.pitch - 66) : 0)));
     double room_send = m.room;
     if (n.wide > 0 && (n.voice == V_PAD || n.voice == V_UKE)) {
-      // the open sections: chord tones thrown to alternate sides and further into the room
+      // the open sections: chord tones thrown to alternate sides and further into the room;
+      // low tones stay dry in the middle, where mono and small speakers keep them whole
       const double side = (long)std::floor(n.pitch) % 2 ? WIDE_PAN : -WIDE_PAN;
-      pan = (1 - n.wide) * pan + n.wide * side;
-      room_send *= 1 + WIDE_ROOM * n.wide;
-      g *= 1 + WIDE_GAIN * n.wide;
+      const double throw_ = n.wide * std::max(0.0, std::min(1.0, (n.pitch - WIDE_LOW) / WIDE_RAMP));
+      pan = (1 - throw_) * pan + throw_ * side;
+      room_send *= 1 + WIDE_ROOM * throw_;
+      g *= 1 + WIDE_GAIN * throw_;
     }
     const double pl = std::cos((pan + 1) * PI / 4), pr = std::sin((pan + 1) * PI / 4);
     const std::vector<float> *duck = n.voice == V_PAD ? &lead : n.voice == V_BASS ? &kick : nullptr;
