@@ -97,25 +97,26 @@ struct VoiceMix {
   double tail;                   // seconds a note sounds past its written length
   double spread;                 // pan moved per semitone from f#4, so chords and runs open out
   double dip;                    // dB taken out around 450 Hz, where the middle voices crowd
+  double air;                    // dB added above 6 kHz, where jingles, strums and breath sparkle
 };
 
 // Pitched voices open out from f#4 by their spread, so a voice that lives
 // lower (the pad, around g3) is set right of centre to land in the middle.
 static const VoiceMix MIX[V_COUNT] = {
-  {0.38, 0.00, 0.30, 0.12, 1.2, 0.008, 0},  // V_BELL
-  {0.22, -0.60, 0.30, 0.10, 2.2, 0.03, 3},  // V_MALLET
-  {0.20, 0.08, 0.30, 0.10, 0.2, 0.00, 0},   // V_WHISTLE
-  {0.075, 0.55, 0.25, 0.00, 0.3, 0.02, 7.5}, // V_UKE
-  {0.045, 0.22, 0.45, 0.00, 1.0, 0.02, 8.5}, // V_PAD
-  {0.16, 0.00, 0.00, 0.00, 0.08, 0.00, 0},  // V_BASS
-  {0.47, 0.00, 0.02, 0.00, 0.5, 0.00, 0},   // V_KICK
-  {0.10, -0.40, 0.15, 0.00, 0.15, 0.00, 0}, // V_RIM
-  {0.23, 0.55, 0.10, 0.00, 0.15, 0.00, 0},  // V_SHAKER
-  {0.18, -0.60, 0.15, 0.00, 0.6, 0.00, 0},  // V_CONGA_LO
-  {0.16, 0.45, 0.15, 0.00, 0.5, 0.00, 0},   // V_CONGA_HI
-  {0.09, -0.45, 0.20, 0.00, 4.5, 0.00, 0},  // V_CRASH
-  {0.07, 0.45, 0.30, 0.00, 0.03, 0.00, 0},  // V_SWELL
-  {0.25, -0.60, 0.15, 0.00, 0.12, 0.00, 0}, // V_TAMB
+  {0.38, 0.00, 0.30, 0.12, 1.2, 0.008, 0, 0}, // V_BELL
+  {0.22, -0.60, 0.30, 0.10, 2.2, 0.03, 3, 0}, // V_MALLET
+  {0.20, 0.08, 0.30, 0.10, 0.2, 0.00, 0, 4.5}, // V_WHISTLE
+  {0.075, 0.55, 0.25, 0.00, 0.3, 0.02, 7.5, 4.5}, // V_UKE
+  {0.045, 0.22, 0.45, 0.00, 1.0, 0.02, 8.5, 0}, // V_PAD
+  {0.16, 0.00, 0.00, 0.00, 0.08, 0.00, 0, 0}, // V_BASS
+  {0.47, 0.00, 0.02, 0.00, 0.5, 0.00, 0, 0}, // V_KICK
+  {0.10, -0.40, 0.15, 0.00, 0.15, 0.00, 0, 0}, // V_RIM
+  {0.23, 0.55, 0.10, 0.00, 0.15, 0.00, 0, 4.5}, // V_SHAKER
+  {0.18, -0.60, 0.15, 0.00, 0.6, 0.00, 0, 0}, // V_CONGA_LO
+  {0.16, 0.45, 0.15, 0.00, 0.5, 0.00, 0, 0}, // V_CONGA_HI
+  {0.09, -0.45, 0.20, 0.00, 4.5, 0.00, 0, 0}, // V_CRASH
+  {0.07, 0.45, 0.30, 0.00, 0.03, 0.00, 0, 0}, // V_SWELL
+  {0.25, -0.60, 0.15, 0.00, 0.12, 0.00, 0, 4.5}, // V_TAMB
 };
 
 // A band-pass filter, 0 dB at its centre.
@@ -520,6 +521,8 @@ static void dip(std::vector<float> &x, double centre, double db)
   biquad(x, b0, b1, b2, b1, a2);  // a1 equals b1 for a peaking filter
 }
 
+static void high_shelf(std::vector<float> &ch, double corner, double db);
+
 void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
 {
   if (n.voice < 0 || n.voice >= V_COUNT)
@@ -528,6 +531,8 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
   VOICE_NOTE[n.voice](n, n.pitch > 0 ? hz(n.pitch) : 0, out, rng);
   if (MIX[n.voice].dip > 0)
     dip(out, 450, MIX[n.voice].dip);
+  if (MIX[n.voice].air > 0)
+    high_shelf(out, 6000, MIX[n.voice].air);
 }
 
 // ---- the mix ----
