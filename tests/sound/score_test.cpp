@@ -283,6 +283,21 @@ TEST(Synth, MixIsRepeatableAndLevelledToItsPeak)
 }
 
 
+// The mono mix's level at one frequency over [from, to) seconds, in dB (a
+// Goertzel filter): how loud one voice's note is with others sounding.
+static double tone_level_db(const Stereo &mix, double hz, double from, double to)
+{
+  size_t a = (size_t)(from * SAMPLE_RATE), e = (size_t)(to * SAMPLE_RATE);
+  const double c = 2 * std::cos(2 * M_PI * hz / SAMPLE_RATE);
+  double s1 = 0, s2 = 0;
+  for (size_t i = a; i < e; i++) {
+    double s0 = mix.left[i] + mix.right[i] + c * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return 10 * std::log10(s1 * s1 + s2 * s2 - c * s1 * s2);
+}
+
 // The pad steps back while the lead sounds and comes forward in its rests.
 TEST(Synth, PadStepsBackUnderTheLead)
 {
@@ -291,17 +306,7 @@ TEST(Synth, PadStepsBackUnderTheLead)
   MixOptions opt;
   opt.seconds = 5;
   const Stereo mix = render(notes, opt);
-  auto pad_level = [&](double from, double to) {
-    size_t a = (size_t)(from * SAMPLE_RATE), e = (size_t)(to * SAMPLE_RATE);
-    const double c = 2 * std::cos(2 * M_PI * pad_hz / SAMPLE_RATE);
-    double s1 = 0, s2 = 0;
-    for (size_t i = a; i < e; i++) {
-      double s0 = mix.left[i] + mix.right[i] + c * s1 - s2;
-      s2 = s1;
-      s1 = s0;
-    }
-    return 10 * std::log10(s1 * s1 + s2 * s2 - c * s1 * s2);
-  };
+  auto pad_level = [&](double from, double to) { return tone_level_db(mix, pad_hz, from, to); };
   const double before = pad_level(1.2, 1.8), under = pad_level(2.3, 2.9);
   EXPECT_GT(before - under, 3) << "the pad does not step back under the lead";
   EXPECT_LT(before - under, 8) << "the pad all but vanishes under the lead";
@@ -320,17 +325,7 @@ TEST(Synth, BassStepsBackUnderTheKick)
     MixOptions opt;
     opt.seconds = 5;
     const Stereo mix = render(notes, opt);
-    auto level = [&](double from, double to) {
-      size_t a = (size_t)(from * SAMPLE_RATE), e = (size_t)(to * SAMPLE_RATE);
-      const double c = 2 * std::cos(2 * M_PI * bass_hz / SAMPLE_RATE);
-      double s1 = 0, s2 = 0;
-      for (size_t i = a; i < e; i++) {
-        double s0 = mix.left[i] + mix.right[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-      }
-      return 10 * std::log10(s1 * s1 + s2 * s2 - c * s1 * s2);
-    };
+    auto level = [&](double from, double to) { return tone_level_db(mix, bass_hz, from, to); };
     return level(2.5, 2.525) - level(2.005, 2.03);
   };
   const double duck = bass_drop(true) - bass_drop(false);

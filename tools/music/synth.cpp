@@ -610,6 +610,18 @@ struct Sends {
 // How far the pad steps back while the lead sounds, so the tune has the middle to itself.
 static const double PAD_DUCK = 0.4;
 
+// Smooths an on/off gate in place into an envelope that rises with time
+// constant `attack` and falls with `release` (seconds): the duckers' shape.
+static void follow(std::vector<float> &on, double attack, double release)
+{
+  const double in = 1 - std::exp(-1 / (attack * SR)), out = 1 - std::exp(-1 / (release * SR));
+  double env = 0;
+  for (float &v : on) {
+    env += (v > env ? in : out) * (v - env);
+    v = (float)env;
+  }
+}
+
 // 1 while a bell or whistle note sounds, 0 in the lead's rests; it closes in
 // over 30 ms and lets go over 250 ms, so the pad breathes rather than pumps.
 static std::vector<float> lead_presence(const std::vector<Note> &notes, size_t total)
@@ -622,12 +634,7 @@ static std::vector<float> lead_presence(const std::vector<Note> &notes, size_t t
     const size_t e = std::min(total, (size_t)std::llround((n.start + n.length) * SR));
     std::fill(on.begin() + a, on.begin() + e, 1.f);
   }
-  const double in = 1 - std::exp(-1 / (0.03 * SR)), out = 1 - std::exp(-1 / (0.25 * SR));
-  double env = 0;
-  for (float &v : on) {
-    env += (v > env ? in : out) * (v - env);
-    v = (float)env;
-  }
+  follow(on, 0.03, 0.25);
   return on;
 }
 
@@ -646,12 +653,7 @@ static std::vector<float> kick_presence(const std::vector<Note> &notes, size_t t
     const size_t a = std::min(total, (size_t)std::llround(n.start * SR));
     std::fill(on.begin() + a, on.begin() + std::min(total, a + hold), 1.f);
   }
-  const double in = 1 - std::exp(-1 / (0.004 * SR)), out = 1 - std::exp(-1 / (0.08 * SR));
-  double env = 0;
-  for (float &v : on) {
-    env += (v > env ? in : out) * (v - env);
-    v = (float)env;
-  }
+  follow(on, 0.004, 0.08);
   return on;
 }
 
