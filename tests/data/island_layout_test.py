@@ -14,6 +14,8 @@ of running straight and turning square.
 import os
 import unittest
 
+from land_test import patches
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TERRAIN = os.environ.get("ISLAND_TERRAIN", os.path.join(HERE, "..", "..", "assets", "terrain"))
 
@@ -64,23 +66,9 @@ def around(types, x, y):
 
 
 def patch_sizes(types, kind):
-    """Cell counts of the 4-connected patches of one type, with a cell of each."""
-    seen, found = set(), []
-    for y, row in enumerate(types):
-        for x, t in enumerate(row):
-            if t != kind or (x, y) in seen:
-                continue
-            stack, size = [(x, y)], 0
-            seen.add((x, y))
-            while stack:
-                cx, cy = stack.pop()
-                size += 1
-                for nx, ny in around(types, cx, cy):
-                    if types[ny][nx] == kind and (nx, ny) not in seen:
-                        seen.add((nx, ny))
-                        stack.append((nx, ny))
-            found.append((size, (x, y)))
-    return found
+    """Cell counts of the 4-connected patches of one type, with the patch's
+    first cell in reading order."""
+    return [(len(patch), min(patch, key=lambda c: (c[1], c[0]))) for patch in patches(types, kind)]
 
 
 def lone_trees(types):
