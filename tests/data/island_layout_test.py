@@ -9,7 +9,8 @@ plain grass covers at most 40 % of the land, the rest being woods,
 meadows, paths, rock and sand; woods and meadows grow in clumps rather than
 as single-cell specks, woods and rock have rounded outlines rather than
 the straight sides of boxes or one-cell teeth, and paths wander in stairs and bends instead
-of running straight and turning square.
+of running straight and turning square; and every rock either meets the
+water or shows a face, since rock lying level in the grass reads as paving.
 """
 import os
 import unittest
@@ -133,6 +134,29 @@ def straight_sides(types, kinds, longest):
     return sorted(found)
 
 
+def faceless_rocks(types, heights):
+    """The first cells of rock patches that neither touch water nor show a
+    face. Only banks facing the viewer (south) are drawn, so a rock shows a
+    face only where one of its cells stands above the land south of it or
+    lies at the foot of a bank north of it; a height change to the east,
+    west or north of a rock shows nothing."""
+    rows = len(types)
+    found = []
+    for patch in patches(types, ROCK):
+        cells = set(patch)
+        shore = any(types[ny][nx] in WATER for x, y in patch for nx, ny in around(types, x, y))
+        face = False
+        for x, y in patch:
+            if y + 1 < rows and types[y + 1][x] not in WATER and heights[y][x] > heights[y + 1][x]:
+                face = True
+            if y > 0 and (x, y - 1) not in cells and types[y - 1][x] not in WATER and \
+                    heights[y - 1][x] > heights[y][x]:
+                face = True
+        if not shore and not face:
+            found.append(patch[0])
+    return found
+
+
 def grass_share(types):
     land = [t for row in types for t in row if t not in WATER]
     return sum(t == GRASS for t in land) / float(len(land))
@@ -218,6 +242,27 @@ class Counters(unittest.TestCase):
             with self.subTest(what):
                 self.assertEqual(straight_sides(types, WOODS + ROCK, 4), sorted(sides))
 
+    def test_faceless_rocks(self):
+        cases = [
+            # (what, types, heights, faceless rocks)
+            ("a rock level with a lawn", ["0000", "0770", "0770", "0000"],
+             ["2222", "2222", "2222", "2222"], [(1, 1)]),
+            ("a rock raised above the lawn south of it", ["0000", "0770", "0770", "0000"],
+             ["3333", "3443", "3443", "3333"], []),
+            ("a rock whose east side rises to a ridge shows nothing", ["0000", "0770", "0770", "0000"],
+             ["2233", "2233", "2233", "2233"], [(1, 1)]),
+            ("a rock at the foot of a bank", ["0000", "0770", "0770", "0000"],
+             ["4444", "2222", "2222", "2222"], []),
+            ("a rock by the sea", ["0000", "0770", "0770", "0455"],
+             ["1111", "1111", "1111", "1---"], []),
+            ("a rock with a step inside it", ["0000", "0770", "0770", "0000"],
+             ["2222", "2332", "2222", "2222"], []),
+            ("each patch is judged alone", ["70007", "70007"], ["21111", "11111"], [(4, 0)]),
+        ]
+        for what, types, heights, found in cases:
+            with self.subTest(what):
+                self.assertEqual(faceless_rocks(types, heights), found)
+
     def test_grass_share_counts_land_only(self):
         self.assertAlmostEqual(grass_share(["0155", "0945"]), 0.5)
         self.assertAlmostEqual(grass_share(["1234"]), 0.0)
@@ -251,6 +296,10 @@ class Island(unittest.TestCase):
 
     def test_woods_and_rock_edges_have_no_one_cell_teeth(self):
         self.assertEqual(spurs(self.types), [], "one-cell teeth (column, row)")
+
+    def test_every_rock_meets_water_or_shows_a_face(self):
+        self.assertEqual(faceless_rocks(self.types, self.heights), [],
+                         "rock patches lying level in the grass (first cell)")
 
     def test_paths_wander(self):
         self.assertGreaterEqual(path_turn_share(self.types), FEWEST_PATH_TURNS)

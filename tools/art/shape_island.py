@@ -1112,12 +1112,36 @@ def build():
             for cx, cy in patch:
                 types[cy][cx] = SAND
 
+    # A rock lying level with the grass all round shows no face, only its
+    # top, and reads as a paved ruin rather than an outcrop: it becomes a
+    # flower meadow (plain grass is plentiful already).
+    for patch in faceless_rocks(land, types, heights):
+        for cx, cy in patch:
+            types[cy][cx] = FLOWERS
+
     # Sites: level, plain ground at the height a site starts from (digit 2).
     for sx, sy in SITES:
         for dy in range(3):
             for dx in range(3):
                 types[sy + dy][sx + dx] = GRASS if types[sy + dy][sx + dx] != PATH else PATH
     return land, types, heights
+
+
+def faceless_rocks(land, types, heights):
+    """The patches of rock that neither touch water nor show a face: only
+    banks facing the viewer are drawn, so a rock reads as a crag only where
+    one of its cells stands above the land south of it or at the foot of a
+    bank above it."""
+    found = []
+    for patch in type_patches(types, ROCK):
+        cells = set(patch)
+        shore = any(not land[ny][nx] for cx, cy in patch for nx, ny in neighbours(cx, cy))
+        face = any((cy + 1 < ROWS and land[cy + 1][cx] and heights[cy][cx] > heights[cy + 1][cx]) or
+                   (cy > 0 and land[cy - 1][cx] and (cx, cy - 1) not in cells and
+                    heights[cy - 1][cx] > heights[cy][cx]) for cx, cy in patch)
+        if not shore and not face:
+            found.append(patch)
+    return found
 
 
 def check_slopes(land, heights):
