@@ -9,8 +9,9 @@ plain grass covers at most 40 % of the land, the rest being woods,
 meadows, paths, rock and sand; woods and meadows grow in clumps rather than
 as single-cell specks, woods and rock have rounded outlines rather than
 the straight sides of boxes or one-cell teeth, and paths wander in stairs and bends instead
-of running straight and turning square; and every rock either meets the
-water or shows a face, since rock lying level in the grass reads as paving.
+of running straight and turning square; every rock either meets the
+water or shows a face, since rock lying level in the grass reads as paving;
+and no bank in the open grass is a lone dash of one or two cells.
 """
 import os
 import unittest
@@ -157,6 +158,34 @@ def faceless_rocks(types, heights):
     return found
 
 
+def lawn_dashes(types, heights):
+    """The first cells of banks (land higher than the land south of it) one
+    or two cells long on plain grass with no other bank in the cells round
+    them, corners included: from the camera each is a stray dash."""
+    rows, cols = len(types), len(types[0])
+
+    def bank(x, y):
+        return 0 <= x < cols and 0 <= y < rows - 1 and types[y][x] not in WATER and \
+            types[y + 1][x] not in WATER and heights[y][x] > heights[y + 1][x]
+
+    found = []
+    for y in range(rows - 1):
+        x = 0
+        while x < cols:
+            start = x
+            while bank(x, y):
+                x += 1
+            if x == start:
+                x += 1
+                continue
+            run = [(cx, y) for cx in range(start, x)]
+            ring = {(cx + dx, y + dy) for cx, _ in run for dx in (-1, 0, 1) for dy in (-1, 0, 1)} - set(run)
+            if len(run) <= 2 and all(types[y][cx] == GRASS for cx, _ in run) and \
+                    not any(bank(*c) for c in ring):
+                found.append(run[0])
+    return found
+
+
 def grass_share(types):
     land = [t for row in types for t in row if t not in WATER]
     return sum(t == GRASS for t in land) / float(len(land))
@@ -263,6 +292,21 @@ class Counters(unittest.TestCase):
             with self.subTest(what):
                 self.assertEqual(faceless_rocks(types, heights), found)
 
+    def test_lawn_dashes(self):
+        cases = [
+            # (what, types, heights, dashes)
+            ("a one-cell bank in a lawn", ["00000", "00000", "00000"], ["22322", "22222", "22222"], [(2, 0)]),
+            ("a two-cell bank", ["00000", "00000"], ["23322", "22222"], [(1, 0)]),
+            ("three cells make a contour", ["00000", "00000"], ["23332", "22222"], []),
+            ("a bank in a stair with another", ["00000", "00000", "00000"],
+             ["22333", "22233", "22222"], []),
+            ("a bank on woods is foliage, not a dash", ["00100", "00000"], ["22322", "22222"], []),
+            ("a step down to the water is a shore", ["00000", "00455"], ["22322", "22-22"], []),
+        ]
+        for what, types, heights, found in cases:
+            with self.subTest(what):
+                self.assertEqual(lawn_dashes(types, heights), found)
+
     def test_grass_share_counts_land_only(self):
         self.assertAlmostEqual(grass_share(["0155", "0945"]), 0.5)
         self.assertAlmostEqual(grass_share(["1234"]), 0.0)
@@ -300,6 +344,10 @@ class Island(unittest.TestCase):
     def test_every_rock_meets_water_or_shows_a_face(self):
         self.assertEqual(faceless_rocks(self.types, self.heights), [],
                          "rock patches lying level in the grass (first cell)")
+
+    def test_banks_in_the_lawns_are_not_lone_dashes(self):
+        self.assertEqual(lawn_dashes(self.types, self.heights), [],
+                         "banks of one or two cells alone in the grass (first cell)")
 
     def test_paths_wander(self):
         self.assertGreaterEqual(path_turn_share(self.types), FEWEST_PATH_TURNS)

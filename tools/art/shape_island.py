@@ -1112,6 +1112,15 @@ def build():
             for cx, cy in patch:
                 types[cy][cx] = SAND
 
+    # A bank of one or two cells alone in the lawn reads as a dash scratched
+    # into the grass: it goes, the pocket below filling up or the shelf
+    # above coming down, or else it grows into a contour, wherever the
+    # slopes allow it.
+    fixed = {c for x, y in KEEP_LAND + UMBRELLAS + sorted(site_cells())
+             for c in [(x, y)] + list(neighbours(x, y))}
+    fixed |= {(x, y) for hx, hy, w, h, _ in HOLLOWS for y in range(hy, hy + h) for x in range(hx, hx + w)}
+    even_out_dashes(land, types, heights, cliff, fixed)
+
     # A rock lying level with the grass all round shows no face, only its
     # top, and reads as a paved ruin rather than an outcrop: it becomes a
     # flower meadow (plain grass is plentiful already).
@@ -1125,6 +1134,104 @@ def build():
             for dx in range(3):
                 types[sy + dy][sx + dx] = GRASS if types[sy + dy][sx + dx] != PATH else PATH
     return land, types, heights
+
+
+def step_cell(land, heights, x, y):
+    """Whether (x, y) shows a bank: land higher than the land south of it."""
+    return 0 <= x < COLS and 0 <= y < ROWS - 1 and land[y][x] and land[y + 1][x] and \
+        heights[y][x] > heights[y + 1][x]
+
+
+def lawn_dashes(land, types, heights):
+    """Banks of one or two cells on open ground (grass or flowers) with no
+    other bank beside, above or below them (corners included), as lists of
+    their cells: from the camera each is a short dash, not the edge of a
+    rise."""
+    found = []
+    for y in range(ROWS - 1):
+        x = 0
+        while x < COLS:
+            start = x
+            while step_cell(land, heights, x, y):
+                x += 1
+            if x == start:
+                x += 1
+                continue
+            run = [(cx, y) for cx in range(start, x)]
+            around = {(cx + dx, y + dy) for cx, _ in run for dx in (-1, 0, 1) for dy in (-1, 0, 1)} - set(run)
+            if len(run) <= 2 and all(types[y][cx] in (GRASS, FLOWERS) for cx, _ in run) and \
+                    not any(step_cell(land, heights, ax, ay) for ax, ay in around):
+                found.append(run)
+    return found
+
+
+def level_pocket(land, heights, cells, most):
+    """The cells joined to cells at the same height, if there are at most
+    most of them; else None."""
+    v = heights[cells[0][1]][cells[0][0]]
+    seen, stack = set(cells), list(cells)
+    while stack:
+        x, y = stack.pop()
+        for nx, ny in neighbours(x, y):
+            if land[ny][nx] and heights[ny][nx] == v and (nx, ny) not in seen:
+                seen.add((nx, ny))
+                stack.append((nx, ny))
+                if len(seen) > most:
+                    return None
+    return seen
+
+
+def even_out_dashes(land, types, heights, cliff, fixed):
+    """Takes away the lawn's lone short banks: for each, the small pocket of
+    level ground below it rises to the bank's top, or failing that the small
+    shelf above it comes down to its foot, or failing both the bank grows
+    into a contour three cells long. A change stands only if every
+    slope still suits walkers and it leaves no more lone cells, short dashes
+    or steep edges than before."""
+    hills = hill_zone()
+
+    def score():
+        return (len(lawn_dashes(land, types, heights)), len(lone_cells(land, heights)),
+                len(check_slopes(land, heights)))
+
+    def attempt(change, before):
+        """Makes the change {cell: height}; undoes it unless it helps."""
+        if any(c in fixed or cliff[c[1]][c[0]] or not land[c[1]][c[0]] for c in change):
+            return False
+        old = {(cx, cy): heights[cy][cx] for cx, cy in change}
+        for (cx, cy), v in change.items():
+            heights[cy][cx] = v
+        after = score()
+        if all(fits(land, heights, cliff, hills, cx, cy, v) for (cx, cy), v in change.items()) and \
+                after[0] < before[0] and after[1] <= before[1] and after[2] <= before[2]:
+            return True
+        for (cx, cy), h in old.items():
+            heights[cy][cx] = h
+        return False
+
+    for run in lawn_dashes(land, types, heights):
+        x, y = run[0]
+        if not step_cell(land, heights, x, y):
+            continue
+        top, low = heights[y][x], heights[y + 1][x]
+        before = score()
+        changes = []
+        for cells, v in (([(cx, y + 1) for cx, _ in run], top), (run, low)):
+            pocket = level_pocket(land, heights, cells, 12)
+            if pocket is not None:
+                changes.append({c: v for c in pocket})
+        # Failing that the bank grows to three cells along the contour: each
+        # cell it takes in either rises to the bank's top or sinks to its foot.
+        for first in range(run[-1][0] - 2, run[0][0] + 1):
+            new = [cx for cx in range(first, first + 3) if (cx, y) not in run]
+            if not all(0 <= cx < COLS for cx in new):
+                continue
+            for way in range(1 << len(new)):
+                changes.append({((cx, y) if way >> i & 1 else (cx, y + 1)): (top if way >> i & 1 else low)
+                                for i, cx in enumerate(new)})
+        for change in changes:
+            if attempt(change, before):
+                break
 
 
 def faceless_rocks(land, types, heights):
