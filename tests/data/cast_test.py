@@ -393,7 +393,8 @@ class Props(unittest.TestCase):
         # of the works, not as a strip of office windows cut off at the cell's edge,
         # and be darker than the yard so a step of the site still shows.
         wall = tile_rows(6, make_data.TILE_FACE, make_data.TILE_FACE)
-        concrete = {PALETTE[c] for c in "345"}
+        # The office's greys, or the site wall's own warmer concrete.
+        concrete = {PALETTE[c] for c in "345]"}
         glass = {PALETTE[c] for c in "12"}
         pixels = [p for row in wall for p in row]
         self.assertFalse(glass & set(pixels), "windows on the site's wall")
