@@ -115,6 +115,16 @@ class Walking(unittest.TestCase):
             with self.subTest(frame=name):
                 self.assertEqual(abs(left - right), 1)
 
+    def test_a_stride_spreads_the_feet_at_most_two_pixels_wider_than_at_rest(self):
+        # Wider reads as a straddle: measured over the two lowest rows of the figure.
+        def spread(pic):
+            xs = [x for y in opaque_rows(pic)[-2:] for x, p in enumerate(pic[y]) if body(p)]
+            return max(xs) - min(xs) + 1
+        rest = spread(SPRITES["islander"])
+        for name in ("islwalk1", "islwalk3"):
+            with self.subTest(frame=name):
+                self.assertLessEqual(spread(SPRITES[name]), rest + 2)
+
     @staticmethod
     def arm_sides(pic, skin):
         """Per half of the figure (left, right), between shoulders and hips: the lowest
@@ -180,6 +190,23 @@ class Standing(unittest.TestCase):
                 self.assertNotIn(make_data.MASK, span)
                 self.assertFalse([y for y, row in enumerate(pic[:-2]) if GROUND_SHADOW in row])
 
+    def test_the_islanders_eyes_show_in_every_frame(self):
+        # Single dark pixels melt into her brown skin at 1x: each eye is a dark
+        # column two rows tall with skin on both sides, two of them in every frame.
+        skin = {PALETTE["S"], PALETTE["s"]}
+        for name in ["islander"] + WALKS["islander"] + DANCES["islander"]:
+            pic = SPRITES[name]
+            eyes = {}
+            for y, row in enumerate(pic[:9]):
+                for x in range(1, len(row) - 1):
+                    if row[x] == OUTLINE and row[x - 1] in skin and row[x + 1] in skin:
+                        eyes.setdefault(x, []).append(y)
+            with self.subTest(frame=name):
+                self.assertEqual(len(eyes), 2, eyes)
+                for rows in eyes.values():
+                    self.assertEqual(len(rows), 2)
+                    self.assertEqual(rows[1] - rows[0], 1)
+
     def test_the_surfie_wears_shades_with_one_glint_not_a_pair_of_eyes(self):
         # One light glint set in a dark band, and the hair's shade only at its right edge
         # (light from the left), so nothing on the face reads as a second pair of eyes.
@@ -233,6 +260,32 @@ class Dancing(unittest.TestCase):
                         gap = range(max(hand_x) + 1, min(head))
                     self.assertTrue(any(all(pic[y][x] == make_data.MASK for y in range(head_top + 1))
                                         for x in gap), "arm touches the head")
+
+    def test_the_disco_points_up_and_out_then_down_and_out_with_the_other_hand_on_the_hip(self):
+        # A fist straight up reads as hailing a taxi: the pointing hand ends far out
+        # beside the head (or low beside the legs) in one finger a step further along
+        # the diagonal, and the free hand rests on the hip on the other side.
+        skin = {PALETTE["P"], PALETTE["p"]}
+        for name, up in (("suitd1", True), ("suitd2", False), ("suitd3", True), ("suitd4", False)):
+            pic = SPRITES[name]
+            hair = [x for row in pic for x, p in enumerate(row) if p == PALETTE["h"]]
+            left, right = min(hair), max(hair)
+            spots = [(x, y) for y, row in enumerate(pic) for x, p in enumerate(row)
+                     if p in skin and not left <= x <= right]
+            x, y = min(spots, key=lambda s: s[1]) if up else max(spots, key=lambda s: s[1])
+            step = 1 if up else -1  # the finger's hand lies below-left of it, or above-right
+            hips = [sx for sx, sy in spots if 11 <= sy <= 15]
+            with self.subTest(frame=name):
+                if up:
+                    self.assertLess(y, 5, "the hand is not raised above the eyes")
+                    self.assertGreater(x, right + 2, "the raised arm does not reach out")
+                    self.assertTrue(any(sx < left for sx in hips), "no hand on the other hip")
+                else:
+                    self.assertGreater(y, 13, "the hand does not point below the waist")
+                    self.assertLess(x, left - 2, "the lowered arm does not reach out")
+                    self.assertTrue(any(sx > right for sx in hips), "no hand on the other hip")
+                self.assertIn(pic[y + step][x - step], skin, "the finger is not on the diagonal")
+                self.assertNotIn(pic[y + step][x], skin, "a fist, not a finger")
 
     def test_the_hula_waves_its_arms_in_turn(self):
         # The top of each arm, beside the head: the left arm over columns 0-3, the
@@ -351,6 +404,21 @@ class Props(unittest.TestCase):
             with self.subTest(row=y):
                 self.assertLessEqual(set(pic[y]), {OUTLINE, GLINT, make_data.MASK})
 
+    def test_the_towel_joins_the_ground_without_a_dark_border(self):
+        # A darker rim on the top and sides boxes the towel in like a sticker; only
+        # its bottom row may be shaded, where it lies on the sand.
+        pic = SPRITES["srfsleep"]
+        towel = {PALETTE["("], PALETTE[")"], PALETTE["w"]}
+        dark = {OUTLINE, PALETTE["K"], PALETTE[")"]}
+        rows = [y for y, row in enumerate(pic) if any(p in towel for p in row)]
+        for y in rows[:-1]:
+            drawn = [p for p in pic[y] if p != make_data.MASK]
+            with self.subTest(row=y):
+                self.assertNotIn(drawn[0], dark)
+                self.assertNotIn(drawn[-1], dark)
+                if y == rows[0]:
+                    self.assertFalse(set(drawn) & dark, "a dark top edge")
+
     def test_the_sleeper_wears_the_standing_surfies_clothes(self):
         # Bare chest and board shorts, as standing: no shirt of another colour.
         pic = SPRITES["srfsleep"]
@@ -378,6 +446,20 @@ class Props(unittest.TestCase):
         self.assertEqual(len(office), 52)
         self.assertEqual(opaque_rows(office)[-1], len(office) - 1)
         self.assertNotIn(make_data.MASK, {p for row in office[4:] for p in row})
+
+    def test_the_office_storeys_are_not_one_stamp_and_some_rooms_are_lit(self):
+        # Five identical rows of identical windows read as a flat front: every storey
+        # (six rows each above the ground floor) differs from the others, and warm
+        # light shows in a few rooms, not all.
+        office = SPRITES["office"]
+        storeys = [tuple(map(tuple, office[y:y + 6])) for y in range(11, 41, 6)]
+        self.assertEqual(len(set(storeys)), len(storeys))
+        warm = {PALETTE["F"], PALETTE["X"]}
+        lit = [n for n, band in enumerate(storeys) if any(p in warm for row in band for p in row)]
+        self.assertGreaterEqual(len(lit), 3)
+        lit_pixels = sum(p in warm for band in storeys for row in band for p in row)
+        glass = sum(p in {PALETTE["1"], PALETTE["2"]} for band in storeys for row in band for p in row)
+        self.assertLess(lit_pixels, glass, "more rooms lit than dark")
 
     def test_the_office_doors_are_the_ground_floors_only_glass_and_sit_in_the_middle(self):
         glass = {PALETTE["1"], PALETTE["2"]}
