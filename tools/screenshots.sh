@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# screenshots.sh -- runs the show under a private Xvfb for 103 seconds and saves the
-# picture of every camera-path view and of both office cuts into docs/ as PNG.
+# screenshots.sh -- runs the show under a private Xvfb for 103 seconds and 61 more and saves the
+# picture of every camera-path view and of both office cuts into docs/ as PNG, then
+# one full-screen frame on a 1024 x 768 screen.
 # Usage: tools/screenshots.sh [ISLAND]   (default: build/island, built first)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,5 +36,19 @@ for shot in "${shots[@]}"; do
   convert "$WORK/shot.png" -scale 200% "$top/docs/view-$name-$column-$row.png"
   echo "docs/view-$name-$column-$row.png"
 done
+hold_key Escape 0.3
+wait_island 10
+
+# The README's picture of the show as a viewer sees it: full screen on a 1024 x 768
+# screen, enlarged three times and centred on black; the busy lawn by the huts.
+stop_process "$XVFB_PID"
+rm -f "$WORK/display"
+start_xvfb 1024x768
+ISLAND_OPTIONS=()
+start_island "$island" "$top/data"
+wait_window_of 1024x768
+wait_tick 3660
+xwd -root -silent | convert xwd:- "$top/docs/fullscreen-1024x768.png"
+echo "docs/fullscreen-1024x768.png"
 hold_key Escape 0.3
 wait_island 10
