@@ -30,8 +30,9 @@ SHADE = 16
 STEP_ROWS = 4  # the wall rows a drop of one height digit (4 pixels) shows
 # The outline runs down both sides of every wall, so a bank is cut every 16 pixels by a
 # 2-pixel strip of the face's colour; brighter than this above the bank, the strips break
-# a long step into a dashed row of boxes.
-STRIP_GAP = 40
+# a long step into a dashed row of boxes. A grass bank's shadow needs most of this gap to
+# read as a shadow line at all.
+STRIP_GAP = 60
 # One picture repeats over every meadow: tufts brighter or darker than this against the
 # grass show the repeat as rows of dots.
 TUFT_CONTRAST = 20
