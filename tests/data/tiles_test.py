@@ -1,7 +1,9 @@
 """The terrain tiles: open ground and water join without a grid between cells, woods and
 rock keep their darker outline, a south drop of one height step still shows without the
-strips between walls cutting it into boxes, the grass stays quiet enough to repeat, and a
-path stands apart from the beach it crosses."""
+strips between walls cutting it into boxes, a grass bank reads as a shadow under a lip,
+rock reads as lumps rather than paving, the sea's marks stay few and soft, the grass stays
+quiet enough to repeat, and a path stands apart from the beach it crosses."""
+import statistics
 import os
 import sys
 import unittest
@@ -47,6 +49,18 @@ PATH_HOLE = 36
 # Paths cross both sands and run beside wet-sand banks: closer than this in brightness,
 # a bank of wet sand reads as a path.
 PATH_APART = 24
+# Under a grass bank's lip: less than this below the grass strip beside it, a one-step
+# drop fades into the meadow when the picture is scaled up smoothly.
+BANK_SHADOW = 45
+# Lumps catch light and throw shade; a face whose brightness spreads less than this
+# reads as flat paving.
+ROCK_RELIEF = 35
+# Every mark on water repeats every 16 pixels: more marks than this per cell, or marks
+# this far in brightness from the water, show the repeat as a grid of dots; marks shorter
+# than this read as dots rather than ripples.
+SEA_MARKS = 2
+SEA_MARK_CONTRAST = 16
+SEA_MARK_LENGTH = 4
 
 
 def brightness(colour):
@@ -94,6 +108,24 @@ def main_colour(rows):
     return max(set(pixels), key=pixels.count)
 
 
+def marks(face, water):
+    """Connected runs of pixels unlike the water, each as a set of (x, y)."""
+    left = {(x, y) for y, row in enumerate(face) for x, c in enumerate(row) if differs(c, water)}
+    found = []
+    while left:
+        todo = [left.pop()]
+        mark = set(todo)
+        while todo:
+            x, y = todo.pop()
+            for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if n in left:
+                    left.remove(n)
+                    mark.add(n)
+                    todo.append(n)
+        found.append(mark)
+    return found
+
+
 def mean_brightness(rows):
     pixels = [c for row in rows for c in row]
     return sum(brightness(c) for c in pixels) / len(pixels)
@@ -115,6 +147,21 @@ class OutlineMeasure(unittest.TestCase):
         for name, face, edge, seam in cases:
             with self.subTest(name):
                 self.assertEqual(outline_fault(face, edge) is not None, seam, outline_fault(face, edge))
+
+
+class MarkMeasure(unittest.TestCase):
+    def test_finds_each_run_once(self):
+        w, m = (40, 132, 176), (40, 144, 184)
+        cases = [
+            ("plain water", ["wwww", "wwww"], []),
+            ("one ripple", ["wmmm", "wwww"], [3]),
+            ("two dots", ["mwwm", "wwww"], [1, 1]),
+            ("a bent ripple is one mark", ["mmww", "wmmw"], [4]),
+        ]
+        for name, rows, sizes in cases:
+            face = [[m if ch == "m" else w for ch in row] for row in rows]
+            with self.subTest(name):
+                self.assertEqual(sorted(len(k) for k in marks(face, w)), sizes)
 
 
 class Tiles(unittest.TestCase):
@@ -173,6 +220,46 @@ class Tiles(unittest.TestCase):
             banded = [y for y, row in enumerate(wall) if any(differs(c, water) for c in row)]
             with self.subTest(QUIET[number]):
                 self.assertEqual(banded, [], "wall rows unlike the water")
+
+    def test_a_grass_bank_is_a_green_shadow_under_a_lip(self):
+        for number in (GRASS, FLOWERS):
+            face, wall, edge = self.tiles[number]
+            shadow = [c for row in wall[1:STEP_ROWS] for c in row]
+            gap = brightness(edge) - sum(brightness(c) for c in shadow) / len(shadow)
+            red, green, blue = (sum(c[i] for c in shadow) / len(shadow) for i in range(3))
+            dark = sum(brightness(c) for c in shadow) / len(shadow)
+            lit = [c for c in wall[0] if brightness(c) > dark + SHADE]
+            with self.subTest(STEPPED[number]):
+                self.assertGreaterEqual(gap, BANK_SHADOW, "the shadow under the lip is too faint")
+                self.assertLessEqual(gap, STRIP_GAP, "the shadow under the lip cuts the bank into boxes")
+                self.assertGreater(green, max(red, blue) + SHADE, "the shadow under the lip is not green")
+                self.assertTrue(0 < len(lit) <= len(wall[0]) // 2,
+                                "the lip is %d lit pixels of %d: it should hang in a few blades, "
+                                "not a band" % (len(lit), len(wall[0])))
+
+    def test_rock_reads_as_lumps(self):
+        face, _, edge = self.tiles[ROCK]
+        values = [brightness(c) for row in face for c in row]
+        self.assertGreaterEqual(statistics.pstdev(values), ROCK_RELIEF, "rock reads as flat paving")
+        self.assertGreaterEqual(max(values), statistics.mean(values) + 2 * SHADE, "rock has no lit faces")
+        self.assertLessEqual(min(values), brightness(edge) - 2 * SHADE, "rock casts no shadows")
+
+    def test_the_sea_carries_few_soft_ripples(self):
+        for number in (SHALLOW, DEEP):
+            face, _, _ = self.tiles[number]
+            water = main_colour(face)
+            found = marks(face, water)
+            last = len(face) - 1
+            with self.subTest(QUIET[number]):
+                self.assertLessEqual(len(found), SEA_MARKS, "too many marks: the sea shows a grid")
+                for mark in found:
+                    xs = {x for x, _ in mark}
+                    self.assertGreaterEqual(max(xs) - min(xs) + 1, SEA_MARK_LENGTH, "a mark reads as a dot")
+                    self.assertFalse(any(x in (0, last) or y in (0, last) for x, y in mark),
+                                     "a mark touches the cell's edge")
+                    loud = {face[y][x] for x, y in mark
+                            if abs(brightness(face[y][x]) - brightness(water)) > SEA_MARK_CONTRAST}
+                    self.assertEqual(loud, set(), "marks stand out of the water")
 
     def test_a_path_bank_is_no_hole(self):
         face, wall, _ = self.tiles[PATH]
