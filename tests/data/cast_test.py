@@ -384,25 +384,44 @@ class Props(unittest.TestCase):
         self.assertGreater(max(cy), max(fy) + 1, "no towel below the body")
         self.assertLessEqual(max(fx), max(cx), "feet hang past the towel")
 
-    def test_the_sleeper_lies_head_left_under_a_small_white_z_edged_in_dark(self):
-        # Hair at the left end, shorts towards the right; above the towel only a small
-        # Z, each white stroke edged by outline on all four sides so it reads on sand,
-        # grass and shade alike.
+    def test_the_sleeper_lies_head_left_under_white_zs_shadowed_in_dark(self):
+        # Hair at the left end, shorts towards the right; above the towel only Zs,
+        # each a true Z (a flat top bar, a clean diagonal one pixel a row down to the
+        # left, a flat bottom bar as wide as the top) in white with a dark shadow
+        # under its bottom bar, so it reads on sand, grass and shade alike.
         pic = SPRITES["srfsleep"]
         xs = lambda chars: [x for row in pic for x, p in enumerate(row) if p in {PALETTE[c] for c in chars}]
         self.assertLess(max(xs("yY")), min(xs("bB")))
         towel_top = min(y for y, row in enumerate(pic) if any(p in (PALETTE["("], PALETTE[")"]) for p in row))
-        strokes = [(x, y) for y in range(towel_top) for x, p in enumerate(pic[y]) if p == GLINT]
-        self.assertGreaterEqual(len(strokes), 6, "no Z above the sleeper")
-        self.assertLessEqual(len(strokes), 16, "the Zs outshout the sleeper")
-        for x, y in strokes:
-            around = {pic[y + dy][x + dx] for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1))
-                      if 0 <= y + dy < len(pic) and 0 <= x + dx < len(pic[0])}
-            with self.subTest(pixel=(x, y)):
-                self.assertLessEqual(around, {OUTLINE, GLINT})
         for y in range(towel_top):
             with self.subTest(row=y):
                 self.assertLessEqual(set(pic[y]), {OUTLINE, GLINT, make_data.MASK})
+        strokes = {(x, y) for y in range(towel_top) for x, p in enumerate(pic[y]) if p == GLINT}
+        zs = []
+        while strokes:
+            todo, z = [strokes.pop()], set()
+            while todo:
+                x, y = todo.pop()
+                z.add((x, y))
+                for dx in (-1, 0, 1):
+                    for dy in (-1, 0, 1):
+                        if (x + dx, y + dy) in strokes:
+                            strokes.discard((x + dx, y + dy))
+                            todo.append((x + dx, y + dy))
+            zs.append(z)
+        self.assertEqual(len(zs), 2, "a big Z and a small one")
+        self.assertEqual(sorted(max(y for _, y in z) - min(y for _, y in z) + 1 for z in zs), [3, 5])
+        for z in zs:
+            top, bottom = min(y for _, y in z), max(y for _, y in z)
+            left, right = min(x for x, _ in z), max(x for x, _ in z)
+            with self.subTest(z=sorted(z)):
+                self.assertEqual(right - left, bottom - top, "not square")
+                bar = set(range(left, right + 1))
+                self.assertEqual({x for x, y in z if y == top}, bar, "a broken top bar")
+                self.assertEqual({x for x, y in z if y == bottom}, bar, "a broken bottom bar")
+                for y in range(top + 1, bottom):
+                    self.assertEqual({x for x, yy in z if yy == y}, {right - (y - top)}, "not a clean diagonal")
+                self.assertTrue(all(pic[bottom + 1][x] == OUTLINE for x in bar), "no dark shadow under it")
 
     def test_the_towel_joins_the_ground_without_a_dark_border(self):
         # A darker rim on the top and sides boxes the towel in like a sticker; only
