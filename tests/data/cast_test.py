@@ -367,6 +367,40 @@ class Props(unittest.TestCase):
         self.assertLess(min(a for a, _ in spans), wall[0] - 1)
         self.assertGreater(max(b for _, b in spans), wall[1] + 1)
 
+    def test_the_hut_door_is_a_dark_opening_between_lighter_posts(self):
+        # A brown door merges with the planks at a player's distance: the doorway is
+        # near black, with a lighter post on each side of it.
+        hut = SPRITES["hut"]
+        # The lower third, above the wall's bottom outline and the shadow under it.
+        lower = [y for y in range(2 * len(hut) // 3, len(hut))
+                 if sum(p == OUTLINE for p in hut[y]) < len(hut[y]) // 2 and PALETTE["K"] not in hut[y]]
+        middle = (len(hut[0]) - 1) / 2
+        for y in lower:
+            row = hut[y]
+            dark = [x for x, p in enumerate(row) if p == OUTLINE and abs(x - middle) < 4]
+            if len(dark) < 4:
+                continue
+            with self.subTest(row=y):
+                left, right = min(dark), max(dark)
+                self.assertEqual(right - left + 1, len(dark), "the doorway is broken")
+                opening = brightness(PALETTE["k"])
+                self.assertGreater(brightness(row[left - 1]), opening + 100, "no light post on the left")
+                self.assertGreater(brightness(row[right + 1]), opening + 80, "no light post on the right")
+        rows = [y for y in lower if sum(p == OUTLINE for x, p in enumerate(hut[y]) if abs(x - middle) < 4) >= 4]
+        self.assertGreaterEqual(len(rows), 5, "no tall dark doorway")
+
+    def test_the_sleeper_is_outlined_like_the_rest_of_the_cast(self):
+        # Every skin, hair and shorts pixel on the figure's rim (next to towel) is
+        # rare: the figure is ringed by outline, bar its feet at the towel's end.
+        pic = SPRITES["srfsleep"]
+        body = {PALETTE[c] for c in "TtyYbB"}
+        towel = {PALETTE["("], PALETTE["w"]}
+        rim = [(x, y) for y, row in enumerate(pic) for x, p in enumerate(row) if p in body
+               and any(0 <= y + dy < len(pic) and 0 <= x + dx < len(row) and pic[y + dy][x + dx] in towel
+                       for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1)))]
+        feet = max(x for y, row in enumerate(pic) for x, p in enumerate(row) if p in body)
+        self.assertTrue(all(x >= feet - 1 for x, _ in rim), "figure without outline at " + str(rim))
+
     def test_the_sleeper_lies_across_a_towel_that_shows(self):
         pic = SPRITES["srfsleep"]
         body = {PALETTE[c] for c in "TtyYbB"}
@@ -465,6 +499,16 @@ class Props(unittest.TestCase):
         self.assertEqual(len(office), 52)
         self.assertEqual(opaque_rows(office)[-1], len(office) - 1)
         self.assertNotIn(make_data.MASK, {p for row in office[4:] for p in row})
+
+    def test_the_office_stands_on_a_dark_foot_with_the_doors_shaded_under_the_canopy(self):
+        # A block whose last row is as light as its walls looks pasted on the ground:
+        # the foot is an outline over a ground shadow, and the canopy's shade darkens
+        # the top of the door glass.
+        office = SPRITES["office"]
+        self.assertEqual(set(office[-2]), {OUTLINE})
+        self.assertEqual(set(office[-1]), {PALETTE["K"]})
+        glass = [y for y, row in enumerate(office) if y > 40 and any(p in {PALETTE["1"], PALETTE["2"]} for p in row)]
+        self.assertNotIn(PALETTE["2"], office[glass[0]], "the door tops catch the sky under the canopy")
 
     def test_the_office_storeys_are_not_one_stamp_and_some_rooms_are_lit(self):
         # Five identical rows of identical windows read as a flat front: every storey
