@@ -261,31 +261,59 @@ class Dancing(unittest.TestCase):
                     self.assertTrue(any(all(pic[y][x] == make_data.MASK for y in range(head_top + 1))
                                         for x in gap), "arm touches the head")
 
-    def test_the_disco_points_up_and_out_then_down_and_out_with_the_other_hand_on_the_hip(self):
+    def test_the_disco_points_out_along_a_diagonal_with_the_other_hand_on_the_hip(self):
         # A fist straight up reads as hailing a taxi: the pointing hand ends far out
         # beside the head (or low beside the legs) in one finger a step further along
-        # the diagonal, and the free hand rests on the hip on the other side.
+        # the diagonal, and the free hand rests on the hip on the other side. The
+        # routine points up to the right, down to the left, then up to the left.
         skin = {PALETTE["P"], PALETTE["p"]}
-        for name, up in (("suitd1", True), ("suitd2", False), ("suitd3", True), ("suitd4", False)):
+        for name, up, side in (("suitd1", True, 1), ("suitd2", False, -1), ("suitd3", True, -1)):
             pic = SPRITES[name]
             hair = [x for row in pic for x, p in enumerate(row) if p == PALETTE["h"]]
             left, right = min(hair), max(hair)
             spots = [(x, y) for y, row in enumerate(pic) for x, p in enumerate(row)
                      if p in skin and not left <= x <= right]
             x, y = min(spots, key=lambda s: s[1]) if up else max(spots, key=lambda s: s[1])
-            step = 1 if up else -1  # the finger's hand lies below-left of it, or above-right
+            dy = 1 if up else -1  # the finger's hand lies a row below it, or a row above
             hips = [sx for sx, sy in spots if 11 <= sy <= 15]
             with self.subTest(frame=name):
                 if up:
                     self.assertLess(y, 5, "the hand is not raised above the eyes")
-                    self.assertGreater(x, right + 2, "the raised arm does not reach out")
-                    self.assertTrue(any(sx < left for sx in hips), "no hand on the other hip")
                 else:
                     self.assertGreater(y, 13, "the hand does not point below the waist")
-                    self.assertLess(x, left - 2, "the lowered arm does not reach out")
+                if side > 0:
+                    self.assertGreater(x, right + 2, "the arm does not reach out")
+                    self.assertTrue(any(sx < left for sx in hips), "no hand on the other hip")
+                else:
+                    self.assertLess(x, left - 2, "the arm does not reach out")
                     self.assertTrue(any(sx > right for sx in hips), "no hand on the other hip")
-                self.assertIn(pic[y + step][x - step], skin, "the finger is not on the diagonal")
-                self.assertNotIn(pic[y + step][x], skin, "a fist, not a finger")
+                self.assertIn(pic[y + dy][x - side], skin, "the finger is not on the diagonal")
+                self.assertNotIn(pic[y + dy][x], skin, "a fist, not a finger")
+
+    def test_the_disco_ends_with_both_arms_flung_wide(self):
+        # The last frame is neither point again: both hands out beyond the head on
+        # either side at shoulder height, none on a hip.
+        skin = {PALETTE["P"], PALETTE["p"]}
+        pic = SPRITES["suitd4"]
+        hair = [x for row in pic for x, p in enumerate(row) if p == PALETTE["h"]]
+        left, right = min(hair), max(hair)
+        spots = [(x, y) for y, row in enumerate(pic) for x, p in enumerate(row)
+                 if p in skin and not left <= x <= right]
+        self.assertTrue(any(x < left - 2 and 5 <= y <= 10 for x, y in spots), "no hand out to the left")
+        self.assertTrue(any(x > right + 2 and 5 <= y <= 10 for x, y in spots), "no hand out to the right")
+        self.assertFalse([s for s in spots if s[1] > 10], "a hand still on a hip")
+
+    def test_the_tie_flies_to_either_side(self):
+        # Below its knot the tie streams towards the raised hand's side, so the two
+        # upward points swing it opposite ways.
+        def drift(name):
+            ties = [(x, y) for y, row in enumerate(SPRITES[name]) for x, p in enumerate(row) if p == PALETTE["r"]]
+            knot = min(y for _, y in ties)
+            top = [x for x, y in ties if y == knot]
+            low = [x for x, y in ties if y == max(yy for _, yy in ties)]
+            return sum(low) / len(low) - sum(top) / len(top)
+        self.assertGreater(drift("suitd1"), 0)
+        self.assertLess(drift("suitd3"), 0)
 
     def test_the_hula_waves_its_arms_in_turn(self):
         # The top of each arm, beside the head: the left arm over columns 0-3, the
