@@ -261,31 +261,59 @@ class Dancing(unittest.TestCase):
                     self.assertTrue(any(all(pic[y][x] == make_data.MASK for y in range(head_top + 1))
                                         for x in gap), "arm touches the head")
 
-    def test_the_disco_points_up_and_out_then_down_and_out_with_the_other_hand_on_the_hip(self):
+    def test_the_disco_points_out_along_a_diagonal_with_the_other_hand_on_the_hip(self):
         # A fist straight up reads as hailing a taxi: the pointing hand ends far out
         # beside the head (or low beside the legs) in one finger a step further along
-        # the diagonal, and the free hand rests on the hip on the other side.
+        # the diagonal, and the free hand rests on the hip on the other side. The
+        # routine points up to the right, down to the left, then up to the left.
         skin = {PALETTE["P"], PALETTE["p"]}
-        for name, up in (("suitd1", True), ("suitd2", False), ("suitd3", True), ("suitd4", False)):
+        for name, up, side in (("suitd1", True, 1), ("suitd2", False, -1), ("suitd3", True, -1)):
             pic = SPRITES[name]
             hair = [x for row in pic for x, p in enumerate(row) if p == PALETTE["h"]]
             left, right = min(hair), max(hair)
             spots = [(x, y) for y, row in enumerate(pic) for x, p in enumerate(row)
                      if p in skin and not left <= x <= right]
             x, y = min(spots, key=lambda s: s[1]) if up else max(spots, key=lambda s: s[1])
-            step = 1 if up else -1  # the finger's hand lies below-left of it, or above-right
+            dy = 1 if up else -1  # the finger's hand lies a row below it, or a row above
             hips = [sx for sx, sy in spots if 11 <= sy <= 15]
             with self.subTest(frame=name):
                 if up:
                     self.assertLess(y, 5, "the hand is not raised above the eyes")
-                    self.assertGreater(x, right + 2, "the raised arm does not reach out")
-                    self.assertTrue(any(sx < left for sx in hips), "no hand on the other hip")
                 else:
                     self.assertGreater(y, 13, "the hand does not point below the waist")
-                    self.assertLess(x, left - 2, "the lowered arm does not reach out")
+                if side > 0:
+                    self.assertGreater(x, right + 2, "the arm does not reach out")
+                    self.assertTrue(any(sx < left for sx in hips), "no hand on the other hip")
+                else:
+                    self.assertLess(x, left - 2, "the arm does not reach out")
                     self.assertTrue(any(sx > right for sx in hips), "no hand on the other hip")
-                self.assertIn(pic[y + step][x - step], skin, "the finger is not on the diagonal")
-                self.assertNotIn(pic[y + step][x], skin, "a fist, not a finger")
+                self.assertIn(pic[y + dy][x - side], skin, "the finger is not on the diagonal")
+                self.assertNotIn(pic[y + dy][x], skin, "a fist, not a finger")
+
+    def test_the_disco_ends_with_both_arms_flung_wide(self):
+        # The last frame is neither point again: both hands out beyond the head on
+        # either side at shoulder height, none on a hip.
+        skin = {PALETTE["P"], PALETTE["p"]}
+        pic = SPRITES["suitd4"]
+        hair = [x for row in pic for x, p in enumerate(row) if p == PALETTE["h"]]
+        left, right = min(hair), max(hair)
+        spots = [(x, y) for y, row in enumerate(pic) for x, p in enumerate(row)
+                 if p in skin and not left <= x <= right]
+        self.assertTrue(any(x < left - 2 and 5 <= y <= 10 for x, y in spots), "no hand out to the left")
+        self.assertTrue(any(x > right + 2 and 5 <= y <= 10 for x, y in spots), "no hand out to the right")
+        self.assertFalse([s for s in spots if s[1] > 10], "a hand still on a hip")
+
+    def test_the_tie_flies_to_either_side(self):
+        # Below its knot the tie streams towards the raised hand's side, so the two
+        # upward points swing it opposite ways.
+        def drift(name):
+            ties = [(x, y) for y, row in enumerate(SPRITES[name]) for x, p in enumerate(row) if p == PALETTE["r"]]
+            knot = min(y for _, y in ties)
+            top = [x for x, y in ties if y == knot]
+            low = [x for x, y in ties if y == max(yy for _, yy in ties)]
+            return sum(low) / len(low) - sum(top) / len(top)
+        self.assertGreater(drift("suitd1"), 0)
+        self.assertLess(drift("suitd3"), 0)
 
     def test_the_hula_waves_its_arms_in_turn(self):
         # The top of each arm, beside the head: the left arm over columns 0-3, the
@@ -367,6 +395,40 @@ class Props(unittest.TestCase):
         self.assertLess(min(a for a, _ in spans), wall[0] - 1)
         self.assertGreater(max(b for _, b in spans), wall[1] + 1)
 
+    def test_the_hut_door_is_a_dark_opening_between_lighter_posts(self):
+        # A brown door merges with the planks at a player's distance: the doorway is
+        # near black, with a lighter post on each side of it.
+        hut = SPRITES["hut"]
+        # The lower third, above the wall's bottom outline and the shadow under it.
+        lower = [y for y in range(2 * len(hut) // 3, len(hut))
+                 if sum(p == OUTLINE for p in hut[y]) < len(hut[y]) // 2 and PALETTE["K"] not in hut[y]]
+        middle = (len(hut[0]) - 1) / 2
+        for y in lower:
+            row = hut[y]
+            dark = [x for x, p in enumerate(row) if p == OUTLINE and abs(x - middle) < 4]
+            if len(dark) < 4:
+                continue
+            with self.subTest(row=y):
+                left, right = min(dark), max(dark)
+                self.assertEqual(right - left + 1, len(dark), "the doorway is broken")
+                opening = brightness(PALETTE["k"])
+                self.assertGreater(brightness(row[left - 1]), opening + 100, "no light post on the left")
+                self.assertGreater(brightness(row[right + 1]), opening + 80, "no light post on the right")
+        rows = [y for y in lower if sum(p == OUTLINE for x, p in enumerate(hut[y]) if abs(x - middle) < 4) >= 4]
+        self.assertGreaterEqual(len(rows), 5, "no tall dark doorway")
+
+    def test_the_sleeper_is_outlined_like_the_rest_of_the_cast(self):
+        # Every skin, hair and shorts pixel on the figure's rim (next to towel) is
+        # rare: the figure is ringed by outline, bar its feet at the towel's end.
+        pic = SPRITES["srfsleep"]
+        body = {PALETTE[c] for c in "TtyYbB"}
+        towel = {PALETTE["("], PALETTE["w"]}
+        rim = [(x, y) for y, row in enumerate(pic) for x, p in enumerate(row) if p in body
+               and any(0 <= y + dy < len(pic) and 0 <= x + dx < len(row) and pic[y + dy][x + dx] in towel
+                       for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1)))]
+        feet = max(x for y, row in enumerate(pic) for x, p in enumerate(row) if p in body)
+        self.assertTrue(all(x >= feet - 1 for x, _ in rim), "figure without outline at " + str(rim))
+
     def test_the_sleeper_lies_across_a_towel_that_shows(self):
         pic = SPRITES["srfsleep"]
         body = {PALETTE[c] for c in "TtyYbB"}
@@ -384,25 +446,44 @@ class Props(unittest.TestCase):
         self.assertGreater(max(cy), max(fy) + 1, "no towel below the body")
         self.assertLessEqual(max(fx), max(cx), "feet hang past the towel")
 
-    def test_the_sleeper_lies_head_left_under_a_small_white_z_edged_in_dark(self):
-        # Hair at the left end, shorts towards the right; above the towel only a small
-        # Z, each white stroke edged by outline on all four sides so it reads on sand,
-        # grass and shade alike.
+    def test_the_sleeper_lies_head_left_under_white_zs_shadowed_in_dark(self):
+        # Hair at the left end, shorts towards the right; above the towel only Zs,
+        # each a true Z (a flat top bar, a clean diagonal one pixel a row down to the
+        # left, a flat bottom bar as wide as the top) in white with a dark shadow
+        # under its bottom bar, so it reads on sand, grass and shade alike.
         pic = SPRITES["srfsleep"]
         xs = lambda chars: [x for row in pic for x, p in enumerate(row) if p in {PALETTE[c] for c in chars}]
         self.assertLess(max(xs("yY")), min(xs("bB")))
         towel_top = min(y for y, row in enumerate(pic) if any(p in (PALETTE["("], PALETTE[")"]) for p in row))
-        strokes = [(x, y) for y in range(towel_top) for x, p in enumerate(pic[y]) if p == GLINT]
-        self.assertGreaterEqual(len(strokes), 6, "no Z above the sleeper")
-        self.assertLessEqual(len(strokes), 16, "the Zs outshout the sleeper")
-        for x, y in strokes:
-            around = {pic[y + dy][x + dx] for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1))
-                      if 0 <= y + dy < len(pic) and 0 <= x + dx < len(pic[0])}
-            with self.subTest(pixel=(x, y)):
-                self.assertLessEqual(around, {OUTLINE, GLINT})
         for y in range(towel_top):
             with self.subTest(row=y):
                 self.assertLessEqual(set(pic[y]), {OUTLINE, GLINT, make_data.MASK})
+        strokes = {(x, y) for y in range(towel_top) for x, p in enumerate(pic[y]) if p == GLINT}
+        zs = []
+        while strokes:
+            todo, z = [strokes.pop()], set()
+            while todo:
+                x, y = todo.pop()
+                z.add((x, y))
+                for dx in (-1, 0, 1):
+                    for dy in (-1, 0, 1):
+                        if (x + dx, y + dy) in strokes:
+                            strokes.discard((x + dx, y + dy))
+                            todo.append((x + dx, y + dy))
+            zs.append(z)
+        self.assertEqual(len(zs), 2, "a big Z and a small one")
+        self.assertEqual(sorted(max(y for _, y in z) - min(y for _, y in z) + 1 for z in zs), [3, 5])
+        for z in zs:
+            top, bottom = min(y for _, y in z), max(y for _, y in z)
+            left, right = min(x for x, _ in z), max(x for x, _ in z)
+            with self.subTest(z=sorted(z)):
+                self.assertEqual(right - left, bottom - top, "not square")
+                bar = set(range(left, right + 1))
+                self.assertEqual({x for x, y in z if y == top}, bar, "a broken top bar")
+                self.assertEqual({x for x, y in z if y == bottom}, bar, "a broken bottom bar")
+                for y in range(top + 1, bottom):
+                    self.assertEqual({x for x, yy in z if yy == y}, {right - (y - top)}, "not a clean diagonal")
+                self.assertTrue(all(pic[bottom + 1][x] == OUTLINE for x in bar), "no dark shadow under it")
 
     def test_the_towel_joins_the_ground_without_a_dark_border(self):
         # A darker rim on the top and sides boxes the towel in like a sticker; only
@@ -446,6 +527,16 @@ class Props(unittest.TestCase):
         self.assertEqual(len(office), 52)
         self.assertEqual(opaque_rows(office)[-1], len(office) - 1)
         self.assertNotIn(make_data.MASK, {p for row in office[4:] for p in row})
+
+    def test_the_office_stands_on_a_dark_foot_with_the_doors_shaded_under_the_canopy(self):
+        # A block whose last row is as light as its walls looks pasted on the ground:
+        # the foot is an outline over a ground shadow, and the canopy's shade darkens
+        # the top of the door glass.
+        office = SPRITES["office"]
+        self.assertEqual(set(office[-2]), {OUTLINE})
+        self.assertEqual(set(office[-1]), {PALETTE["K"]})
+        glass = [y for y, row in enumerate(office) if y > 40 and any(p in {PALETTE["1"], PALETTE["2"]} for p in row)]
+        self.assertNotIn(PALETTE["2"], office[glass[0]], "the door tops catch the sky under the canopy")
 
     def test_the_office_storeys_are_not_one_stamp_and_some_rooms_are_lit(self):
         # Five identical rows of identical windows read as a flat front: every storey
