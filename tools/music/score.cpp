@@ -1004,7 +1004,7 @@ static void mark_cuts(Arranger &a, const std::vector<Placed> &placed)
       if (placed[k].start <= from + 1e-9 && from < placed[k].end - 1e-9) {
         const double v = sc.cut_level * sc.sections[k].level;
         a.notes.push_back(Note{from, a.beat_s, 0, v, V_SWELL});
-        static const double run[4] = {0.45, 0.55, 0.7, 0.85};
+        static const double run[4] = {0.3, 0.38, 0.46, 0.55};
         for (int i = 0; i < 4; i++)
           a.notes.push_back(Note{from + i * a.step_s + (i % 2 ? sc.swing * a.step_s : 0), a.step_s, 0,
                                  v * run[i], i < 3 ? V_CONGA_HI : V_CONGA_LO});
