@@ -153,6 +153,10 @@ TEST(ScoreReader, RefusesMistakesWithTheirLine)
       {"an unknown note", "g4:.5 a4", "g4:.5 z4", "line 7: unknown note 'z4'"},
       {"a width past the widest", "  transpose 2", "  transpose 2\n  wide 1.5", "line 16: wide takes a number from 0 to 1"},
       {"a width that is no number", "  transpose 2", "  transpose 2\n  wide far", "line 16: wide takes a number"},
+      {"a sub octave below nothing", "  transpose 2", "  transpose 2\n  sub -1", "line 16: sub takes a number, 0 or more"},
+      {"a low-pass that is no number", "  transpose 2", "  transpose 2\n  lowpass dark", "line 16: lowpass takes a number"},
+      {"cuts without a level", "tempo 120", "tempo 120\ncuts 3 4 347", "line 2: cuts takes the first cut"},
+      {"cuts that end before they begin", "tempo 120", "tempo 120\ncuts 9 4 3 1", "line 2: cuts takes the first cut"},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -386,6 +390,94 @@ TEST(ScoreReader, WideSectionMarksItsOwnNotes)
   EXPECT_GT(pads, 2);
 }
 
+// A section's sub octave reaches only its bass, its low-pass only its tune's
+// voices and its cut around 900 Hz only its strums and mallets.
+TEST(ScoreReader, SectionToneReachesItsOwnVoices)
+{
+  std::string text = GOOD_SCORE;
+  text.replace(text.find("  transpose 2"), 13,
+               "  transpose 2\n  sub 0.3\n  lowpass 3000\n  middip 2\n  pad on\n  arp a uke\n  counter mallet");
+  text.replace(text.find("section one"), 11, "arp a S.......s.......\nsection one");
+  Score s;
+  std::vector<Note> notes;
+  std::vector<Placed> placed;
+  std::string err;
+  ASSERT_TRUE(parse_score(text, s, err)) << err;
+  ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
+  int subs = 0, dark = 0, dipped = 0;
+  for (const Note &n : notes) {
+    const bool two = n.start >= 1.0;
+    EXPECT_DOUBLE_EQ(two && n.voice == V_BASS ? 0.3 : 0.0, n.sub) << "note at " << n.start << " s";
+    const bool tune = n.voice == V_BELL || n.voice == V_MALLET || n.voice == V_WHISTLE;
+    EXPECT_DOUBLE_EQ(two && tune ? 3000 : 0.0, n.lowpass) << "note at " << n.start << " s";
+    EXPECT_DOUBLE_EQ(two && (n.voice == V_UKE || n.voice == V_MALLET) ? 2 : 0.0, n.middip);
+    subs += n.sub > 0;
+    dark += n.lowpass > 0;
+    dipped += n.middip > 0;
+  }
+  EXPECT_GT(subs, 0);
+  EXPECT_GT(dark, 0);
+  EXPECT_GT(dipped, 0);
+}
+
+// Each camera cut is led in by a swell and a rising conga run over the beat
+// before it, scaled by its section's level; a cut that a written swell
+// already leads into gets no second one.
+TEST(ScoreReader, CutsAreLedInByASwellAndARun)
+{
+  const char *text = R"(tempo 120
+drum sw swell x...............
+phrase p
+  chords | C |
+  lead   | c5:4 |
+phrase w
+  chords | C |
+  lead   | c5:4 |
+  drums  | sw |
+cuts 2 2 6 0.5
+section one at 0
+  phrases p p
+  level 0.8
+section two at 4
+  phrases w p
+)";
+  Score s;
+  std::vector<Note> notes;
+  std::vector<Placed> placed;
+  std::string err;
+  ASSERT_TRUE(parse_score(text, s, err)) << err;
+  ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
+  // cuts at 2, 4 and 6 s (the swell into 4 s falls in section one, at 0.8);
+  // the written swell from 4 s leads into 6 s
+  const struct {
+    double cut;
+    int swells, congas;
+    double level;
+  } want[] = {{2, 1, 4, 0.4}, {4, 1, 4, 0.4}, {6, 1, 0, 0}};
+  for (auto &w : want) {
+    SCOPED_TRACE(w.cut);
+    int swells = 0, congas = 0;
+    double last = 0;
+    for (const Note &n : notes) {
+      if (n.voice == V_SWELL && std::fabs(n.start + n.length - w.cut) < 1e-9) {
+        swells++;
+        if (w.congas > 0) {
+          EXPECT_DOUBLE_EQ(w.level, n.velocity) << "the cut's swell is not at its section's level";
+        }
+      }
+      if (n.start < w.cut - 0.5 - 1e-9 || n.start >= w.cut)
+        continue;
+      if (n.voice == V_CONGA_HI || n.voice == V_CONGA_LO) {
+        congas++;
+        EXPECT_GT(n.velocity, last) << "the run does not rise";
+        last = n.velocity;
+      }
+    }
+    EXPECT_EQ(w.swells, swells);
+    EXPECT_EQ(w.congas, congas);
+  }
+}
+
 // In a wide section the same pad chord and strum spread to the sides: far
 // more side against middle than where the section is narrow.
 static double side_over_mid_db(const std::vector<double> &pads, double wide)
@@ -501,6 +593,75 @@ TEST(Voices, KickSettlesNearSixtyHertz)
 {
   const std::vector<float> k = one_note(V_KICK, 0, 0.25);
   EXPECT_GT(power_at(k, 60, 0.1, 0.4), 10 * power_at(k, 48, 0.1, 0.4));
+}
+
+// The kick's body holds at its low pitch for about 120 ms before it lets go.
+TEST(Voices, KickHoldsItsBodyAbout120ms)
+{
+  const std::vector<float> k = one_note(V_KICK, 0, 0.25);
+  const double body = level_db(k, 0.06, 0.09);
+  EXPECT_GT(level_db(k, 0.10, 0.13), body - 4) << "the kick's body has gone by 120 ms";
+  EXPECT_LT(level_db(k, 0.30, 0.33), body - 12) << "the kick still booms at 300 ms";
+}
+
+// The sub octave sits an octave under the bass note, at its own level, and
+// is not there when the section asks for none.
+TEST(Voices, BassSubOctaveUnderTheNote)
+{
+  Note n{0, 1.0, 45, 0.8, V_BASS};
+  std::vector<float> plain(note_frames(n)), deep(note_frames(n));
+  render_note(n, plain, 7);
+  n.sub = 0.35;
+  render_note(n, deep, 7);
+  const double f = 440 * std::pow(2.0, (45 - 69) / 12.0);
+  EXPECT_GT(power_at(deep, f / 2, 0.1, 0.9), 100 * power_at(plain, f / 2, 0.1, 0.9));
+  const double rel = 10 * std::log10(power_at(deep, f / 2, 0.1, 0.9) / power_at(deep, f, 0.1, 0.9));
+  EXPECT_LT(rel, -6) << "the sub octave is louder than the note";
+  EXPECT_GT(rel, -14) << "the sub octave is too quiet to be felt";
+}
+
+// The drop falls from near 100 Hz to near 40 Hz into the bar line and grows as it falls.
+TEST(Voices, DropFallsIntoTheBarLine)
+{
+  const std::vector<float> d = one_note(V_DROP, 0, 0.5);
+  EXPECT_GT(power_at(d, 92, 0.0, 0.1), 10 * power_at(d, 44, 0.0, 0.1)) << "the drop does not start high";
+  EXPECT_GT(power_at(d, 44, 0.4, 0.5), 10 * power_at(d, 92, 0.4, 0.5)) << "the drop does not land low";
+  EXPECT_GT(level_db(d, 0.4, 0.48), level_db(d, 0.02, 0.1) + 3) << "the drop does not grow into the bar line";
+}
+
+// A darkened section rolls its tune off above about 3 kHz and keeps its body.
+TEST(Voices, LowPassDarkensTheTune)
+{
+  Note n{0, 0.5, 79, 0.8, V_BELL};
+  std::vector<float> open(note_frames(n)), dark(note_frames(n));
+  render_note(n, open, 7);
+  n.lowpass = 3000;
+  render_note(n, dark, 7);
+  const double f = 440 * std::pow(2.0, (79 - 69) / 12.0);  // g5, 784 Hz: its 5th partial is near 4 kHz
+  const double body = 10 * std::log10(power_at(dark, f, 0.02, 0.3) / power_at(open, f, 0.02, 0.3));
+  EXPECT_GT(body, -1) << "the low-pass takes the note's own pitch";
+  const double top = level_db(dark, 0, 0.3) - level_db(open, 0, 0.3);
+  EXPECT_LT(top, 0) << "the low-pass changed nothing";
+  double hi_open = 0, hi_dark = 0;
+  for (double h : {5000.0, 6000.0, 7000.0}) {
+    hi_open += power_at(open, h, 0, 0.01);
+    hi_dark += power_at(dark, h, 0, 0.01);
+  }
+  EXPECT_LT(10 * std::log10(hi_dark / hi_open), -10) << "the strike's top is not rolled off";
+}
+
+// The cut around 900 Hz takes about 2 dB there and leaves the octave below alone.
+TEST(Voices, MidDipClearsAround900Hz)
+{
+  Note n{0, 1.0, 69, 0.8, V_UKE};
+  std::vector<float> open(note_frames(n)), dipped(note_frames(n));
+  render_note(n, open, 7);
+  n.middip = 2;
+  render_note(n, dipped, 7);
+  const double at880 = 10 * std::log10(power_at(dipped, 880, 0.05, 0.5) / power_at(open, 880, 0.05, 0.5));
+  const double at440 = 10 * std::log10(power_at(dipped, 440, 0.05, 0.5) / power_at(open, 440, 0.05, 0.5));
+  EXPECT_NEAR(-2, at880, 0.5);
+  EXPECT_GT(at440, -0.7);
 }
 
 // A crash rings at pitches of its own under the hiss, across the spectrum, and

@@ -100,6 +100,7 @@ static const VoiceName DRUM_VOICES[] = {
   {"crash", V_CRASH},
   {"swell", V_SWELL},
   {"tamb", V_TAMB},
+  {"drop", V_DROP},
 };
 
 static const VoiceName MELODIC_VOICES[] = {
@@ -390,11 +391,24 @@ static bool top_master(Reader &r, const std::vector<std::string> &w)
   return true;
 }
 
+static bool top_cuts(Reader &r, const std::vector<std::string> &w)
+{
+  double first, every, last, level;
+  if (w.size() != 5 || !number(w[1], first) || !number(w[2], every) || !number(w[3], last) ||
+      !number(w[4], level) || first < 0 || every <= 0 || last < first || level < 0)
+    return fail(r, "cuts takes the first cut, the time between cuts and the last cut in seconds, and a level");
+  r.score.cut_first = first;
+  r.score.cut_every = every;
+  r.score.cut_last = last;
+  r.score.cut_level = level;
+  return true;
+}
+
 static bool top_drum(Reader &r, const std::vector<std::string> &w)
 {
   Voice voice;
   if (w.size() != 4 || !drum_voice(w[2], voice))
-    return fail(r, "drum NAME LANE STEPS, lanes: kick rim shaker congalo congahi crash swell tamb");
+    return fail(r, "drum NAME LANE STEPS, lanes: kick rim shaker congalo congahi crash swell tamb drop");
   if (!pattern_ok(w[3], "xXo."))
     return fail(r, "drum steps are 16 of x X o .");
   r.score.drums[w[1]].lanes[voice] = w[3];
@@ -458,6 +472,7 @@ static const struct {
   {"seed", top_number},
   {"fade", top_fade},
   {"master", top_master},
+  {"cuts", top_cuts},
   {"drum", top_drum},
   {"bass", top_bass},
   {"arp", top_arp},
@@ -525,6 +540,12 @@ static bool in_section(Reader &r, const std::vector<std::string> &w)
     s.wide = v;
     return true;
   }
+  if ((k == "sub" || k == "lowpass" || k == "middip") && w.size() == 2) {
+    if (!number(w[1], v) || v < 0)
+      return fail(r, k + " takes a number, 0 or more");
+    (k == "sub" ? s.sub : k == "lowpass" ? s.lowpass : s.middip) = v;
+    return true;
+  }
   if ((k == "lead" || k == "counter" || k == "double") && (w.size() == 2 || w.size() == 3))
     return section_voice(r, s, w);
   if (k == "pad" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
@@ -548,7 +569,8 @@ static bool in_section(Reader &r, const std::vector<std::string> &w)
     return true;
   }
   return fail(
-      r, "in a section: phrases, transpose, level, lead, double, counter, pad, bass, arp, drums or enter");
+      r, "in a section: phrases, transpose, level, wide, sub, lowpass, middip, lead, double, counter, pad, "
+         "bass, arp, drums or enter");
 }
 
 // '#' opens a comment at the start of a word; inside one it is a sharp.
@@ -857,6 +879,7 @@ static void bass_step(Arranger &a, const Section &s, const Steps &bass, int i, d
     st.bass_deg = c;
     a.notes.push_back(
         Note{at, a.step_s, double(degree_pitch(c, ch, s.transpose, 33)), 0.8 * s.level, V_BASS});
+    a.notes.back().sub = s.sub;
     st.bass_open = (long)a.notes.size() - 1;
   }
 }
@@ -905,8 +928,8 @@ static void drum_step(Arranger &a, const Section &s, const DrumPattern &drums, i
     double vel = c == 'X' ? 1.0 : c == 'x' ? 0.78 : 0.45;
     vel *= 0.92 + 0.16 * rand01(a.rng);  // a hand, not a machine
     double len = a.step_s;
-    if (lane.first == V_SWELL)
-      len = bar_end - at;  // rises into the next bar line
+    if (lane.first == V_SWELL || lane.first == V_DROP)
+      len = bar_end - at;  // rises or falls into the next bar line
     a.notes.push_back(Note{at, len, 0, vel * s.level, lane.first});
   }
 }
@@ -952,9 +975,41 @@ static bool arrange_section(Arranger &a, const Section &s, double &t, std::strin
     }
   if (st.bass_open >= 0)
     a.notes[st.bass_open].length = t - a.notes[st.bass_open].start - 0.02;
-  for (size_t i = first; i < a.notes.size(); i++)
-    a.notes[i].wide = s.wide;
+  for (size_t i = first; i < a.notes.size(); i++) {
+    Note &n = a.notes[i];
+    n.wide = s.wide;
+    if (n.voice == V_BELL || n.voice == V_WHISTLE || n.voice == V_MALLET)
+      n.lowpass = s.lowpass;
+    if (n.voice == V_UKE || n.voice == V_MALLET)
+      n.middip = s.middip;
+  }
   return true;
+}
+
+// A swell and a run on the high conga over the beat before each camera cut,
+// so the picture's cut lands on a lift in the music; a cut that a written
+// swell already leads into keeps that one alone.
+static void mark_cuts(Arranger &a, const std::vector<Placed> &placed)
+{
+  const Score &sc = a.score;
+  if (sc.cut_every <= 0 || sc.cut_level <= 0)
+    return;
+  const size_t written = a.notes.size();
+  for (double cut = sc.cut_first; cut <= sc.cut_last + 1e-9; cut += sc.cut_every) {
+    const double from = cut - a.beat_s;
+    bool led = false;
+    for (size_t i = 0; i < written && !led; i++)
+      led = a.notes[i].voice == V_SWELL && std::fabs(a.notes[i].start + a.notes[i].length - cut) < 1e-6;
+    for (size_t k = 0; k < placed.size() && !led && from >= 0; k++)
+      if (placed[k].start <= from + 1e-9 && from < placed[k].end - 1e-9) {
+        const double v = sc.cut_level * sc.sections[k].level;
+        a.notes.push_back(Note{from, a.beat_s, 0, v, V_SWELL});
+        static const double run[4] = {0.3, 0.38, 0.46, 0.55};
+        for (int i = 0; i < 4; i++)
+          a.notes.push_back(Note{from + i * a.step_s + (i % 2 ? sc.swing * a.step_s : 0), a.step_s, 0,
+                                 v * run[i], i < 3 ? V_CONGA_HI : V_CONGA_LO});
+      }
+  }
 }
 
 bool arrange(const Score &score, std::vector<Note> &notes, std::vector<Placed> &placed, std::string &err)
@@ -971,6 +1026,7 @@ bool arrange(const Score &score, std::vector<Note> &notes, std::vector<Placed> &
     here.end = t;
     placed.push_back(here);
   }
+  mark_cuts(a, placed);
   std::stable_sort(notes.begin(), notes.end(),
                    [](const Note &x, const Note &y) { return x.start < y.start; });
   return true;

@@ -22,6 +22,7 @@ enum Voice {
   V_CRASH,
   V_SWELL,  // rising noise into the next bar line
   V_TAMB,   // tambourine jingles
+  V_DROP,   // a sub note falling into the next bar line
   V_COUNT
 };
 
@@ -34,6 +35,9 @@ struct Note {
   double velocity;
   Voice voice;
   double wide = 0;  // 0..1: how far the section opens its pad and strums out and into the room
+  double sub = 0;      // bass only: a sine an octave under it at this level, 0 = none
+  double lowpass = 0;  // Hz where a darkened section rolls its tune off, 0 = open
+  double middip = 0;   // dB taken out around 900 Hz, where strums and mallets crowd the tune
 };
 
 // A chord: root pitch class and its tones as semitones above the root.
@@ -84,6 +88,9 @@ struct Section {
   int transpose = 0;
   double level = 1.0;
   double wide = 0;  // 0..1, see Note::wide
+  double sub = 0;      // see Note::sub
+  double lowpass = 0;  // Hz, the section's bell, whistle and mallet notes; see Note::lowpass
+  double middip = 0;   // dB, the section's strums and mallets; see Note::middip
   std::string lead = "bell";     // voice that plays the phrases' lead line, or "none"
   int lead_octave = 0;           // semitones added to the lead line
   std::string doubled = "none";  // a second voice on the lead line
@@ -109,6 +116,10 @@ struct Score {
   uint32_t seed = 1;
   double master_lufs = 0;       // integrated loudness to master to; 0 = level to the peak instead
   double master_ceiling = -1;   // the master's peak ceiling, dBFS
+  // The camera's cuts, each marked by a swell over the beat before it:
+  // the first at cut_first s, then every cut_every s up to cut_last s, at
+  // cut_level times the level of the section the swell falls in. 0 = no cuts.
+  double cut_first = 0, cut_every = 0, cut_last = 0, cut_level = 0;
   std::map<std::string, DrumPattern> drums;
   std::map<std::string, Steps> bass;
   std::map<std::string, Steps> arps;

@@ -111,12 +111,13 @@ static const VoiceMix MIX[V_COUNT] = {
   {0.16, 0.00, 0.00, 0.00, 0.08, 0.00, 0, 0}, // V_BASS
   {0.47, 0.00, 0.02, 0.00, 0.5, 0.00, 0, 0}, // V_KICK
   {0.10, -0.40, 0.15, 0.00, 0.15, 0.00, 0, 0}, // V_RIM
-  {0.23, 0.55, 0.10, 0.00, 0.15, 0.00, 0, 4.5}, // V_SHAKER
+  {0.23, 0.15, 0.10, 0.00, 0.15, 0.00, 0, 4.5}, // V_SHAKER
   {0.18, -0.60, 0.15, 0.00, 0.6, 0.00, 0, 0}, // V_CONGA_LO
   {0.16, 0.45, 0.15, 0.00, 0.5, 0.00, 0, 0}, // V_CONGA_HI
   {0.09, -0.45, 0.20, 0.00, 4.5, 0.00, 0, 0}, // V_CRASH
   {0.07, 0.45, 0.30, 0.00, 0.03, 0.00, 0, 0}, // V_SWELL
-  {0.25, -0.60, 0.15, 0.00, 0.12, 0.00, 0, 4.5}, // V_TAMB
+  {0.25, -0.15, 0.15, 0.00, 0.12, 0.00, 0, 4.5}, // V_TAMB
+  {0.30, 0.00, 0.00, 0.00, 0.03, 0.00, 0, 0}, // V_DROP
 };
 
 // A band-pass filter, 0 dB at its centre.
@@ -306,21 +307,23 @@ static void bass_note(const Note &n, double f, std::vector<float> &out, Rng &)
     // the 2nd and 3rd harmonics let the line read on small speakers; they fade
     // faster than the fundamental, and the note sinks after its pluck
     double bright = 0.55 + 0.45 * std::exp(-t / 0.18);
-    double s = sine(f * t) + bright * (0.5 * sine(2 * f * t) + 0.25 * sine(3 * f * t));
+    double s = sine(f * t) + bright * (0.5 * sine(2 * f * t) + 0.25 * sine(3 * f * t)) + n.sub * sine(0.5 * f * t);
     double env = rise(t, 0.006) * (0.45 + 0.55 * std::exp(-t / 0.35)) * (1 - rise(t - L, 0.06));
     out[i] = (float)(s * env);
   }
 }
 
 // A sine whose pitch falls fast from 123 Hz to 60 Hz (no lower: under that small
-// speakers only flap and big ones boom), its octave for body, a knock and a short click on top.
+// speakers only flap and big ones boom), held there about 120 ms for a body a
+// big speaker feels, its octave, a knock and a short click on top.
 static void kick_note(const Note &, double, std::vector<float> &out, Rng &)
 {
   double ph = 0;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / SR;
     ph += (60 + 63 * std::exp(-t / 0.028)) / SR;
-    double body = sine(ph) * std::exp(-t / 0.16) + 0.3 * sine(2 * ph) * std::exp(-t / 0.05);
+    double hold = t < 0.1 ? 1.0 : std::exp(-(t - 0.1) / 0.07);
+    double body = sine(ph) * (0.55 * std::exp(-t / 0.16) + 0.45 * hold) + 0.3 * sine(2 * ph) * std::exp(-t / 0.05);
     double click = 0.5 * sine(2600 * t) * std::exp(-t / 0.0025);
     // a knock around 190 Hz, so the beat is heard where small speakers lose the boom
     double knock = 0.3 * sine(190 * t) * std::exp(-t / 0.03);
@@ -376,6 +379,20 @@ static double crash_envelope(double t, double)
 static double swell_envelope(double t, double L)
 {
   return (t < L ? (t / L) * (t / L) : 1.0) * (1 - rise(t - L, 0.02));
+}
+
+// A sine falling from 98 Hz to 41 Hz over the note's length, growing as it
+// falls, cut at the bar line it falls into: the floor dropping under a
+// band that is about to land.
+static void drop_note(const Note &n, double, std::vector<float> &out, Rng &)
+{
+  const double L = std::max(0.05, n.length);
+  double ph = 0;
+  for (size_t i = 0; i < out.size(); i++) {
+    double t = i / SR, x = std::min(1.0, t / L);
+    ph += 41 * std::pow(98.0 / 41, 1 - x) / SR;
+    out[i] = (float)(sine(ph) * (0.3 + 0.7 * x) * rise(t, 0.01) * (1 - rise(t - L, 0.02)));
+  }
 }
 
 static void shaker_note(const Note &n, double, std::vector<float> &out, Rng &rng)
@@ -489,6 +506,7 @@ static VoiceNote *const VOICE_NOTE[V_COUNT] = {
   crash_note,     // V_CRASH
   swell_note,     // V_SWELL
   tamb_note,      // V_TAMB
+  drop_note,      // V_DROP
 };
 
 size_t note_frames(const Note &n)
@@ -523,6 +541,25 @@ static void dip(std::vector<float> &x, double centre, double db)
 
 static void high_shelf(std::vector<float> &ch, double corner, double db);
 
+// A narrower peaking cut of `db` around `centre`, about an octave wide, in place.
+static void notch(std::vector<float> &x, double centre, double db)
+{
+  const double A = std::pow(10.0, -db / 40), w = 2 * PI * centre / SR, alpha = std::sin(w) / (2 * 1.4);
+  const double a0 = 1 + alpha / A;
+  const double b0 = (1 + alpha * A) / a0, b1 = -2 * std::cos(w) / a0, b2 = (1 - alpha * A) / a0,
+               a2 = (1 - alpha / A) / a0;
+  biquad(x, b0, b1, b2, b1, a2);
+}
+
+// A second-order low-pass at `corner` Hz (Butterworth), in place.
+static void low_pass(std::vector<float> &x, double corner)
+{
+  const double w = 2 * PI * corner / SR, c = std::cos(w), alpha = std::sin(w) / (2 * std::sqrt(0.5));
+  const double a0 = 1 + alpha;
+  const double b0 = (1 - c) / 2 / a0, b1 = (1 - c) / a0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+  biquad(x, b0, b1, b0, a1, a2);
+}
+
 void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
 {
   if (n.voice < 0 || n.voice >= V_COUNT)
@@ -533,6 +570,12 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
     dip(out, 450, MIX[n.voice].dip);
   if (MIX[n.voice].air > 0)
     high_shelf(out, 6000, MIX[n.voice].air);
+  if (n.middip > 0)
+    notch(out, 900, n.middip);
+  if (n.lowpass > 0) {
+    low_pass(out, n.lowpass);
+    low_pass(out, n.lowpass);
+  }
 }
 
 // ---- the mix ----
@@ -759,11 +802,11 @@ static void high_shelf(std::vector<float> &ch, double corner, double db)
 }
 
 // Under the kick and the bass's lowest note there is only rumble: a
-// second-order high-pass at 42 Hz takes it out before the limiter spends
-// headroom on it.
+// second-order high-pass at 34 Hz takes it out before the limiter spends
+// headroom on it; the sub octave and the drop's low end stay.
 static void sub_cut(std::vector<float> &ch)
 {
-  const double w = 2 * PI * 42 / SR, c = std::cos(w), alpha = std::sin(w) / (2 * std::sqrt(0.5));
+  const double w = 2 * PI * 34 / SR, c = std::cos(w), alpha = std::sin(w) / (2 * std::sqrt(0.5));
   const double a0 = 1 + alpha;
   const double b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
   biquad(ch, b0, b1, b2, a1, a2);
