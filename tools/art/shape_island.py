@@ -639,6 +639,52 @@ def cut_corners(types, kind, keep):
                 types[y][x] = ground_under(types, x, y, kind)
 
 
+def square_corners(types, kind):
+    """Cells at a square corner of a patch: their own kind on two sides at a
+    right angle and the corner's inside filled, with both sides running on
+    straight past it, as (cell, the two steps into the patch)."""
+    def own(x, y):
+        return 0 <= x < COLS and 0 <= y < ROWS and types[y][x] == kind
+
+    found = []
+    for y in range(1, ROWS - 1):
+        for x in range(1, COLS - 1):
+            if not own(x, y):
+                continue
+            near = [(dx, dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)) if own(x + dx, y + dy)]
+            if len(near) != 2 or near[0][0] == -near[1][0]:
+                continue
+            (ax, ay), (bx, by) = near
+            if own(x + ax + bx, y + ay + by) and not own(x + ax - bx, y + ay - by) and \
+                    not own(x + bx - ax, y + by - ay):
+                found.append(((x, y), near))
+    return found
+
+
+def round_canopies(types, keep):
+    """A wood's square corner reads as a block at map scale: the corner tree
+    goes, so the canopy's edge steps round it. The corners are found all at
+    once and no two cuts touch, so a cut never bares the next corner along
+    a side; a cut that would leave a tree beside it with one neighbour of
+    its kind (a tooth, trimmed later and so on round a small clump) is not
+    made, so the wood keeps its size."""
+    def own_near(x, y):
+        return sum(types[ny][nx] == DARK for nx, ny in neighbours(x, y))
+
+    cut = set()
+    for (x, y), steps in square_corners(types, DARK):
+        if (x, y) in keep or any((x + dx, y + dy) in cut for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+            continue
+        if any(types[ny][nx] in (SHALLOW, DEEP) for nx, ny in neighbours(x, y)):
+            continue
+        was = types[y][x]
+        types[y][x] = ground_under(types, x, y, DARK)
+        if any(own_near(x + dx, y + dy) < 2 for dx, dy in steps):
+            types[y][x] = was
+        else:
+            cut.add((x, y))
+
+
 def round_out_clumps(land, types, keep, spared):
     """A clump of two to four trees, or a scrap of two or three rocks, left
     square by the trimming reads as a box or a speck at map scale: it grows
@@ -1094,6 +1140,7 @@ def build():
         round_edges(land, types, outline_keep | shades, lone_bushes)
         cut_corners(types, ROCK, outline_keep | shades)
         break_straight_edges(land, types, outline_keep | shades)
+    round_canopies(types, outline_keep | shades)
     round_edges(land, types, outline_keep | shades, lone_bushes)
 
     # Hilltops turned to rock leave scraps of wood below them; those that
