@@ -134,12 +134,19 @@ WOODS = [(8, 18, 4.5), (30, 13, 4.5), (58, 55, 4.5), (84, 31, 3.5), (26, 40, 4),
          (60, 20, 2.4), (83, 36, 2.2), (61, 12, 1.8)]
 # Copses that break up the widest lawns.
 COPSES = [(39, 20, 2.0), (67, 41, 1.8), (30, 52, 1.9), (56, 23, 1.6), (74, 29, 1.7), (76, 15, 1.8),
-          (22, 32, 2.0), (14, 51, 1.9), (30, 45, 1.9), (43, 20, 1.6), ]
+          (22, 32, 2.0), (14, 51, 1.9), (30, 45, 1.9), (43, 20, 1.6),
+          (79.5, 29, 2.0), (17.5, 44, 1.6)]
 # Meadows are few and broad, with soft wandering edges: flowers dotted about
 # in small squares read as noise.
 MEADOWS = [(13, 29, 5.5), (53, 34, 5.5), (71, 52, 5.5), (35, 44, 5.5), (27, 18, 4.5), (60, 25, 5.0),
-           (48, 51, 4.5), (78, 20, 5.0), (10, 40, 4.0), (42, 12, 4.0), (31, 50, 3.0), (48, 43, 2.6)]
+           (48, 51, 4.5), (78, 20, 5.0), (10, 40, 4.0), (42, 12, 4.0), (31, 50, 3.0), (48, 43, 2.6),
+           (30, 35, 3.0), (27, 48, 3.0), (69.5, 20, 2.6), (87, 38, 2.6)]
 LONE_BUSHES = 6
+# Groves planted last in the emptiest lawns: seven trees in a rounded
+# clump, stepped on the diagonal so it has no square corner and no tooth.
+GROVES = 3
+GROVE_SHAPES = [((1, 0), (2, 0), (0, 1), (1, 1), (2, 1), (0, 2), (1, 2)),
+                ((0, 0), (1, 0), (0, 1), (1, 1), (2, 1), (1, 2), (2, 2))]
 # Dunes: sand blown in behind the widest beaches.
 DUNES = [(21, 59, 2.5), (9, 53, 2.0), (38, 59, 2.0)]
 # Outcrops: ridges of rock along a line, (x, y, radius, length, angle in
@@ -1175,6 +1182,8 @@ def build():
         for cx, cy in patch:
             types[cy][cx] = FLOWERS
 
+    plant_groves(land, types, heights, fixed | outline_keep | shades)
+
     # Sites: level, plain ground at the height a site starts from (digit 2).
     for sx, sy in SITES:
         for dy in range(3):
@@ -1279,6 +1288,48 @@ def even_out_dashes(land, types, heights, cliff, fixed):
         for change in changes:
             if attempt(change, before):
                 break
+
+
+def lawn_room(types):
+    """For each cell of plain grass, the distance to the nearest cell of
+    anything else: how empty the lawn round it is."""
+    others = [(x, y) for y in range(ROWS) for x in range(COLS) if types[y][x] != GRASS]
+    room = {}
+    for y in range(ROWS):
+        for x in range(COLS):
+            if types[y][x] == GRASS:
+                room[(x, y)] = math.sqrt(min((x - ox) ** 2 + (y - oy) ** 2 for ox, oy in others))
+    return room
+
+
+def plant_groves(land, types, heights, keep):
+    """Breaks the widest empty lawns: a grove goes where the grass is
+    emptiest, on level plain grass clear of the cast, paths and other trees,
+    and stands a digit above it, so its edge shows a bank of trunks yet
+    walkers can still climb onto it from any side. The emptiest spot is
+    looked for again after each grove, so they spread out."""
+    for _ in range(GROVES):
+        room = lawn_room(types)
+        best = None
+        for (x, y), r in room.items():
+            for shape in GROVE_SHAPES:
+                cells = [(x + dx - 1, y + dy - 1) for dx, dy in shape]
+                ring = {(cx + ax, cy + ay) for cx, cy in cells for ax in (-1, 0, 1) for ay in (-1, 0, 1)}
+                if not all(0 < cx < COLS - 1 and 0 < cy < ROWS - 1 for cx, cy in ring):
+                    continue
+                level = heights[cells[0][1]][cells[0][0]]
+                if any(c in keep for c in ring) or \
+                        not all(land[cy][cx] and types[cy][cx] in (GRASS, FLOWERS) and heights[cy][cx] == level
+                                for cx, cy in ring):
+                    continue
+                score = (r, -y, -x, shape)
+                if best is None or score > best[0]:
+                    best = (score, cells)
+        if best is None:
+            return
+        for cx, cy in best[1]:
+            types[cy][cx] = DARK
+            heights[cy][cx] += 1
 
 
 def faceless_rocks(land, types, heights):
