@@ -11,7 +11,8 @@ as single-cell specks, woods and rock have rounded outlines rather than
 the straight sides of boxes or one-cell teeth, and paths wander in stairs and bends instead
 of running straight and turning square; every rock either meets the
 water or shows a face, since rock lying level in the grass reads as paving;
-and no bank in the open grass is a lone dash of one or two cells.
+no bank in the open grass is a lone dash of one or two cells; and no
+stretch of lawn lies wide and empty, with nothing in it for a long way.
 """
 import os
 import unittest
@@ -36,6 +37,10 @@ FEWEST_PATH_TURNS = 0.25
 # A patch of woods or rock whose side runs straight for longer than this
 # reads as a box dropped on the map.
 LONGEST_STRAIGHT_SIDE = 4
+# A plain-grass cell farther than this (in cells) from anything that is not
+# plain grass lies in a lawn about six cells across with nothing in it: at
+# the camera's scale an empty field filling half the screen.
+MOST_EMPTY_LAWN_RADIUS = 3.0
 
 
 def read_grid(name):
@@ -186,6 +191,21 @@ def lawn_dashes(types, heights):
     return found
 
 
+def emptiest_lawn(types):
+    """The plain-grass cell farthest from anything else (woods, flowers,
+    sand, rock, a path, water), as (distance in cells, cell); the first in
+    reading order on a tie, (0.0, None) with no grass at all."""
+    others = [(x, y) for y, row in enumerate(types) for x, t in enumerate(row) if t != GRASS]
+    best = (0.0, None)
+    for y, row in enumerate(types):
+        for x, t in enumerate(row):
+            if t == GRASS and others:
+                room = min((x - ox) ** 2 + (y - oy) ** 2 for ox, oy in others) ** 0.5
+                if room > best[0]:
+                    best = (room, (x, y))
+    return best
+
+
 def grass_share(types):
     land = [t for row in types for t in row if t not in WATER]
     return sum(t == GRASS for t in land) / float(len(land))
@@ -307,6 +327,23 @@ class Counters(unittest.TestCase):
             with self.subTest(what):
                 self.assertEqual(lawn_dashes(types, heights), found)
 
+    def test_emptiest_lawn(self):
+        ring = ["2222222", "2000002", "2000002", "2000002", "2000002", "2000002", "2222222"]
+        tree = ring[:3] + ["2001002"] + ring[4:]
+        cases = [
+            # (what, types, distance, cell)
+            ("the middle of a lawn ringed by sand", ring, 3.0, (3, 3)),
+            ("a tree in the middle leaves only corners of room", tree, 2 ** 0.5, (2, 2)),
+            ("a meadow counts as something", ring[:3] + ["2009002"] + ring[4:], 2 ** 0.5, (2, 2)),
+            ("a lawn beside water", ["000", "000", "455"], 2.0, (0, 0)),
+            ("no grass at all", ["22", "22"], 0.0, None),
+        ]
+        for what, types, distance, cell in cases:
+            with self.subTest(what):
+                found = emptiest_lawn(types)
+                self.assertAlmostEqual(found[0], distance)
+                self.assertEqual(found[1], cell)
+
     def test_grass_share_counts_land_only(self):
         self.assertAlmostEqual(grass_share(["0155", "0945"]), 0.5)
         self.assertAlmostEqual(grass_share(["1234"]), 0.0)
@@ -348,6 +385,11 @@ class Island(unittest.TestCase):
     def test_banks_in_the_lawns_are_not_lone_dashes(self):
         self.assertEqual(lawn_dashes(self.types, self.heights), [],
                          "banks of one or two cells alone in the grass (first cell)")
+
+    def test_no_lawn_lies_wide_and_empty(self):
+        room, cell = emptiest_lawn(self.types)
+        self.assertLessEqual(room, MOST_EMPTY_LAWN_RADIUS + 1e-9,
+                             "plain grass at %s is %.2f cells from anything else" % (cell, room))
 
     def test_paths_wander(self):
         self.assertGreaterEqual(path_turn_share(self.types), FEWEST_PATH_TURNS)
