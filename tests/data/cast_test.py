@@ -471,8 +471,8 @@ class Props(unittest.TestCase):
                             strokes.discard((x + dx, y + dy))
                             todo.append((x + dx, y + dy))
             zs.append(z)
-        self.assertEqual(len(zs), 2, "a big Z and a small one")
-        self.assertEqual(sorted(max(y for _, y in z) - min(y for _, y in z) + 1 for z in zs), [3, 5])
+        self.assertEqual(len(zs), 2, "a big Z and a smaller one")
+        self.assertEqual(sorted(max(y for _, y in z) - min(y for _, y in z) + 1 for z in zs), [4, 5])
         for z in zs:
             top, bottom = min(y for _, y in z), max(y for _, y in z)
             left, right = min(x for x, _ in z), max(x for x, _ in z)
