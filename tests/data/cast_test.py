@@ -207,19 +207,27 @@ class Standing(unittest.TestCase):
                     self.assertEqual(len(rows), 2)
                     self.assertEqual(rows[1] - rows[0], 1)
 
-    def test_the_surfie_wears_shades_with_one_glint_not_a_pair_of_eyes(self):
-        # One light glint set in a dark band, and the hair's shade only at its right edge
-        # (light from the left), so nothing on the face reads as a second pair of eyes.
+    def test_the_surfie_wears_dark_shades_with_no_eye_on_them(self):
+        # A white glint in the band reads as a single eye: the shades are one dark run
+        # across the face whose sheen stays dark, and nothing bright sits between dark
+        # pixels in the band's row. The hair's shade lies only at its right edge
+        # (light from the left), so nothing on the face reads as a pair of eyes.
+        dark = brightness(PALETTE["j"])
         for name in ["surfie"] + DANCES["surfie"]:
             pic = SPRITES[name]
-            glints = [(x, y) for y, row in enumerate(pic) for x, p in enumerate(row) if p == GLINT]
+            band_y, band = max(((y, longest_outline_run([OUTLINE if brightness(p) <= dark else make_data.MASK
+                                                          for p in row]))
+                                for y, row in enumerate(pic[:10])), key=lambda found: len(found[1]))
+            row = pic[band_y]
             with self.subTest(frame=name):
-                self.assertEqual(len(glints), 1)
-                x, y = glints[0]
-                self.assertEqual([pic[y][x - 1], pic[y][x + 1]], [OUTLINE, OUTLINE])
-                for row in pic:
-                    hair = [x for x, p in enumerate(row) if p == PALETTE["y"]]
-                    shade = [x for x, p in enumerate(row) if p == PALETTE["Y"]]
+                self.assertGreaterEqual(len(band), 7, "no band of shades across the face")
+                self.assertIn(PALETTE["j"], [row[x] for x in band], "shades without a sheen")
+                self.assertNotIn(GLINT, {p for r in pic for p in r}, "a glint that reads as an eye")
+                for x in range(band.start, band.stop):
+                    self.assertLessEqual(brightness(row[x]), dark)
+                for r in pic:
+                    hair = [x for x, p in enumerate(r) if p == PALETTE["y"]]
+                    shade = [x for x, p in enumerate(r) if p == PALETTE["Y"]]
                     if hair and shade:
                         self.assertGreater(min(shade), max(hair))
 
