@@ -1,7 +1,8 @@
 """The terrain tiles: open ground and water join without a grid between cells, woods and
 rock keep their darker outline, a south drop of one height step still shows without the
 strips between walls cutting it into boxes, a grass bank reads as a shadow under a lip,
-rock reads as lumps rather than paving, the sea's marks stay few and soft, the grass stays
+rock reads as lumps rather than paving, the sea carries a few soft waves that run on from
+cell to cell, the deep calmer than the shallows, the grass stays
 quiet enough to repeat, and a path stands apart from the beach it crosses."""
 import statistics
 import os
@@ -55,12 +56,15 @@ BANK_SHADOW = 45
 # Lumps catch light and throw shade; a face whose brightness spreads less than this
 # reads as flat paving.
 ROCK_RELIEF = 35
-# Every mark on water repeats every 16 pixels: more marks than this per cell, or marks
-# this far in brightness from the water, show the repeat as a grid of dots; marks shorter
-# than this read as dots rather than ripples.
-SEA_MARKS = 2
-SEA_MARK_CONTRAST = 16
-SEA_MARK_LENGTH = 4
+# Every mark on water repeats every 16 pixels: more waves than this per cell, or marks
+# this far in brightness from the water, show the repeat as a grid; fewer waves, or waves
+# shorter than this, leave the sea flat or read as dots. A wave that runs off one side
+# of its cell goes on at the other, so waves are counted with the sides joined.
+SEA_WAVES = (2, 3)
+SEA_MARK_CONTRAST = 28
+SEA_WAVE_LENGTH = (6, 9)
+# Waves whose middles are this close across the cell stand one above the other in columns.
+SEA_STAGGER = 2
 
 
 def brightness(colour):
@@ -108,22 +112,35 @@ def main_colour(rows):
     return max(set(pixels), key=pixels.count)
 
 
-def marks(face, water):
-    """Connected runs of pixels unlike the water, each as a set of (x, y)."""
+def marks(face, water, wrap=False):
+    """Connected runs of pixels unlike the water, each as a set of (x, y); with wrap, a
+    run leaving the right side goes on at the left, as it does in the next cell."""
     left = {(x, y) for y, row in enumerate(face) for x, c in enumerate(row) if differs(c, water)}
+    width = len(face[0])
     found = []
     while left:
         todo = [left.pop()]
         mark = set(todo)
         while todo:
             x, y = todo.pop()
-            for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+            sideways = ((x + 1) % width, (x - 1) % width) if wrap else (x + 1, x - 1)
+            for n in ((sideways[0], y), (sideways[1], y), (x, y + 1), (x, y - 1)):
                 if n in left:
                     left.remove(n)
                     mark.add(n)
                     todo.append(n)
         found.append(mark)
     return found
+
+
+def span(columns, width):
+    """(length, middle) of the shortest arc of a row of this width covering the columns."""
+    best = None
+    for start in columns:
+        length = max((x - start) % width for x in columns) + 1
+        if best is None or length < best[0]:
+            best = (length, (start + (length - 1) / 2) % width)
+    return best
 
 
 def mean_brightness(rows):
@@ -162,6 +179,22 @@ class MarkMeasure(unittest.TestCase):
             face = [[m if ch == "m" else w for ch in row] for row in rows]
             with self.subTest(name):
                 self.assertEqual(sorted(len(k) for k in marks(face, w)), sizes)
+
+    def test_joins_a_ripple_across_the_sides_only_when_wrapped(self):
+        w, m = (40, 132, 176), (40, 144, 184)
+        face = [[m if ch == "m" else w for ch in row] for row in ["mwwmm", "wwwww"]]
+        self.assertEqual(sorted(len(k) for k in marks(face, w)), [1, 2])
+        self.assertEqual(sorted(len(k) for k in marks(face, w, wrap=True)), [3])
+
+    def test_spans_a_ripple_cut_by_the_sides(self):
+        cases = [
+            ("inside the cell", {3, 4, 5}, (3, 4)),
+            ("cut by the sides", {12, 13, 0, 1}, (4, 13.5)),
+            ("one column", {7}, (1, 7)),
+        ]
+        for name, columns, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(span(columns, 14), expected)
 
 
 class Tiles(unittest.TestCase):
@@ -244,22 +277,37 @@ class Tiles(unittest.TestCase):
         self.assertGreaterEqual(max(values), statistics.mean(values) + 2 * SHADE, "rock has no lit faces")
         self.assertLessEqual(min(values), brightness(edge) - 2 * SHADE, "rock casts no shadows")
 
-    def test_the_sea_carries_few_soft_ripples(self):
+    def test_the_sea_carries_a_few_soft_waves(self):
+        spread = {}
         for number in (SHALLOW, DEEP):
             face, _, _ = self.tiles[number]
             water = main_colour(face)
-            found = marks(face, water)
-            last = len(face) - 1
+            width, last = len(face[0]), len(face) - 1
+            waves = marks(face, water, wrap=True)
+            steps = [abs(brightness(face[y][x]) - brightness(water)) for wave in waves for x, y in wave]
+            spread[number] = max(steps, default=0)
             with self.subTest(QUIET[number]):
-                self.assertLessEqual(len(found), SEA_MARKS, "too many marks: the sea shows a grid")
-                for mark in found:
-                    xs = {x for x, _ in mark}
-                    self.assertGreaterEqual(max(xs) - min(xs) + 1, SEA_MARK_LENGTH, "a mark reads as a dot")
-                    self.assertFalse(any(x in (0, last) or y in (0, last) for x, y in mark),
-                                     "a mark touches the cell's edge")
-                    loud = {face[y][x] for x, y in mark
-                            if abs(brightness(face[y][x]) - brightness(water)) > SEA_MARK_CONTRAST}
-                    self.assertEqual(loud, set(), "marks stand out of the water")
+                self.assertTrue(SEA_WAVES[0] <= len(waves) <= SEA_WAVES[1],
+                                "%d waves: a flat sea or a grid" % len(waves))
+                middles = []
+                for wave in waves:
+                    length, middle = span({x for x, _ in wave}, width)
+                    middles.append(middle)
+                    self.assertTrue(SEA_WAVE_LENGTH[0] <= length <= SEA_WAVE_LENGTH[1],
+                                    "a wave %d pixels long" % length)
+                    self.assertFalse(any(y in (0, last) for _, y in wave),
+                                     "a wave on the top or bottom row joins the wall")
+                    lit = [y for x, y in wave if brightness(face[y][x]) > brightness(water)]
+                    shade = [y for x, y in wave if brightness(face[y][x]) < brightness(water)]
+                    self.assertTrue(lit and shade and min(lit) < min(shade),
+                                    "a wave is a lit crest over a darker trough")
+                for a in range(len(middles)):
+                    for b in range(a):
+                        apart = abs(middles[a] - middles[b])
+                        self.assertGreaterEqual(min(apart, width - apart), SEA_STAGGER,
+                                                "waves stand in a column")
+                self.assertLessEqual(spread[number], SEA_MARK_CONTRAST, "waves stand out of the water")
+        self.assertLess(spread[DEEP], spread[SHALLOW], "the deep sea is no calmer than the shallows")
 
     def test_a_path_bank_is_no_hole(self):
         face, wall, _ = self.tiles[PATH]
