@@ -2,7 +2,8 @@
 rock keep their darker outline, a south drop of one height step still shows without the
 strips between walls cutting it into boxes, a grass bank reads as a shadow under a lip,
 rock reads as lumps rather than paving, the sea carries a few soft waves that run on from
-cell to cell, the deep calmer than the shallows, the grass stays
+cell to cell, the deep calmer than the shallows, flowers are small scattered blooms, the
+grass stays
 quiet enough to repeat, and a path stands apart from the beach it crosses."""
 import statistics
 import os
@@ -63,6 +64,11 @@ ROCK_RELIEF = 35
 SEA_WAVES = (2, 3)
 SEA_MARK_CONTRAST = 28
 SEA_WAVE_LENGTH = (6, 9)
+# One flower picture covers a whole meadow: fewer blooms than this, or bigger ones,
+# show it as a grid of blossoms.
+FLOWER_BLOOMS = 6
+BLOOM_PIXELS = 2
+FLOWER_COLOURS = 3
 # Waves whose middles are this close across the cell stand one above the other in columns.
 SEA_STAGGER = 2
 
@@ -308,6 +314,22 @@ class Tiles(unittest.TestCase):
                                                 "waves stand in a column")
                 self.assertLessEqual(spread[number], SEA_MARK_CONTRAST, "waves stand out of the water")
         self.assertLess(spread[DEEP], spread[SHALLOW], "the deep sea is no calmer than the shallows")
+
+    def test_flowers_are_small_scattered_blooms(self):
+        face, _, _ = self.tiles[FLOWERS]
+        grass = main_colour(face)
+        petals = [[c if c[1] <= max(c[0], c[2]) + SHADE else grass for c in row] for row in face]
+        blooms = marks(petals, grass)
+        last = len(face) - 1
+        self.assertGreaterEqual(len(blooms), FLOWER_BLOOMS, "too few flowers: a meadow shows a grid")
+        self.assertEqual(len({petals[y][x] for bloom in blooms for x, y in bloom}), FLOWER_COLOURS)
+        for bloom in blooms:
+            self.assertLessEqual(len(bloom), BLOOM_PIXELS, "a big blossom repeats as a lattice")
+            self.assertFalse(any(v in (0, last) for point in bloom for v in point), "a flower on the edge")
+        for axis, name in ((0, "column"), (1, "row")):
+            lines = [{point[axis] for point in bloom} for bloom in blooms]
+            shared = [(a, b) for a in range(len(lines)) for b in range(a) if lines[a] & lines[b]]
+            self.assertEqual(shared, [], "flowers in the same %s line up" % name)
 
     def test_a_path_bank_is_no_hole(self):
         face, wall, _ = self.tiles[PATH]
