@@ -3,8 +3,7 @@ rock keep their darker outline, a south drop of one height step still shows with
 strips between walls cutting it into boxes, a grass bank reads as a shadow under a lip,
 rock reads as lumps rather than paving, the sea carries a few soft waves that run on from
 cell to cell, the deep calmer than the shallows, flowers are small scattered blooms, the
-grass stays
-quiet enough to repeat, and a path stands apart from the beach it crosses."""
+grass stays quiet enough to repeat, and a path stands apart from the beach it crosses."""
 import statistics
 import os
 import sys
