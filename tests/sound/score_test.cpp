@@ -391,12 +391,15 @@ TEST(ScoreReader, WideSectionMarksItsOwnNotes)
 }
 
 // A section's sub octave reaches only its bass, its low-pass only its tune's
-// voices and its cut around 900 Hz only its strums and mallets.
+// voices, its cut around 900 Hz only its strums and mallets, its cut around
+// 225 Hz only its pad, its cut around 3 kHz its tune and strums, and its cut
+// around 50 Hz its bass and kick.
 TEST(ScoreReader, SectionToneReachesItsOwnVoices)
 {
   std::string text = GOOD_SCORE;
   text.replace(text.find("  transpose 2"), 13,
-               "  transpose 2\n  sub 0.3\n  lowpass 3000\n  middip 2\n  pad on\n  arp a uke\n  counter mallet");
+               "  transpose 2\n  sub 0.3\n  lowpass 3000\n  middip 2\n  bodycut 4\n  presdip 3\n  lowdip 2.5\n"
+               "  pad on\n  arp a uke\n  counter mallet");
   text.replace(text.find("section one"), 11, "arp a S.......s.......\nsection one");
   Score s;
   std::vector<Note> notes;
@@ -404,20 +407,63 @@ TEST(ScoreReader, SectionToneReachesItsOwnVoices)
   std::string err;
   ASSERT_TRUE(parse_score(text, s, err)) << err;
   ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
-  int subs = 0, dark = 0, dipped = 0;
+  int subs = 0, dark = 0, dipped = 0, thinned = 0, eased = 0, low = 0;
   for (const Note &n : notes) {
     const bool two = n.start >= 1.0;
     EXPECT_DOUBLE_EQ(two && n.voice == V_BASS ? 0.3 : 0.0, n.sub) << "note at " << n.start << " s";
     const bool tune = n.voice == V_BELL || n.voice == V_MALLET || n.voice == V_WHISTLE;
     EXPECT_DOUBLE_EQ(two && tune ? 3000 : 0.0, n.lowpass) << "note at " << n.start << " s";
     EXPECT_DOUBLE_EQ(two && (n.voice == V_UKE || n.voice == V_MALLET) ? 2 : 0.0, n.middip);
+    EXPECT_DOUBLE_EQ(two && n.voice == V_PAD ? 4 : 0.0, n.bodycut);
+    EXPECT_DOUBLE_EQ(two && (tune || n.voice == V_UKE) ? 3 : 0.0, n.presdip);
+    EXPECT_DOUBLE_EQ(two && (n.voice == V_BASS || n.voice == V_KICK) ? 2.5 : 0.0, n.lowdip);
     subs += n.sub > 0;
     dark += n.lowpass > 0;
     dipped += n.middip > 0;
+    thinned += n.bodycut > 0;
+    eased += n.presdip > 0;
+    low += n.lowdip > 0;
   }
   EXPECT_GT(subs, 0);
   EXPECT_GT(dark, 0);
   EXPECT_GT(dipped, 0);
+  EXPECT_GT(thinned, 0);
+  EXPECT_GT(eased, 0);
+  EXPECT_GT(low, 0);
+}
+
+// A section's lead gain lifts its lead line by that many decibels and leaves
+// the doubling voice and the counter line where they were.
+TEST(ScoreReader, LeadGainLiftsOnlyTheLead)
+{
+  auto arranged = [](const std::string &extra) {
+    std::string text = GOOD_SCORE;
+    text.replace(text.find("  transpose 2"), 13, "  transpose 2\n  double mallet 12\n  counter whistle" + extra);
+    Score s;
+    std::vector<Note> notes;
+    std::vector<Placed> placed;
+    std::string err;
+    EXPECT_TRUE(parse_score(text, s, err) && arrange(s, notes, placed, err)) << err;
+    return notes;
+  };
+  const std::vector<Note> plain = arranged(""), lifted = arranged("\n  leadgain 6");
+  ASSERT_EQ(plain.size(), lifted.size());
+  int leads = 0, others = 0;
+  for (size_t i = 0; i < plain.size(); i++) {
+    const bool lead = plain[i].start >= 1.0 && plain[i].voice == V_BELL;
+    EXPECT_NEAR(plain[i].velocity * (lead ? std::pow(10.0, 6 / 20.0) : 1.0), lifted[i].velocity, 1e-12)
+        << "note " << i << " at " << plain[i].start << " s";
+    leads += lead;
+    others += !lead && plain[i].start >= 1.0 && (plain[i].voice == V_MALLET || plain[i].voice == V_WHISTLE);
+  }
+  EXPECT_GT(leads, 0);
+  EXPECT_GT(others, 0);
+  std::string text = GOOD_SCORE;
+  text.replace(text.find("  transpose 2"), 13, "  transpose 2\n  leadgain loud");
+  Score s;
+  std::string err;
+  EXPECT_FALSE(parse_score(text, s, err));
+  EXPECT_NE(std::string::npos, err.find("leadgain takes decibels")) << err;
 }
 
 // Each camera cut is led in by a swell and a rising conga run over the beat
@@ -662,6 +708,39 @@ TEST(Voices, MidDipClearsAround900Hz)
   const double at440 = 10 * std::log10(power_at(dipped, 440, 0.05, 0.5) / power_at(open, 440, 0.05, 0.5));
   EXPECT_NEAR(-2, at880, 0.5);
   EXPECT_GT(at440, -0.7);
+}
+
+// The section cuts take their depth at their own centre and leave a note two
+// octaves away nearly whole: the pad's body at 225 Hz, the tune's edge at 3 kHz,
+// the bass's boom at 50 Hz.
+TEST(Voices, SectionCutsTakeTheirOwnBand)
+{
+  const struct {
+    const char *what;
+    Voice voice;
+    double Note::*field;
+    double db, centre, far;  // pitches: one at the cut's centre, one two octaves off
+  } cases[] = {
+      {"pad body", V_PAD, &Note::bodycut, 4, 57.5, 81.5},  // 225 Hz and 900 Hz
+      {"tune edge", V_WHISTLE, &Note::presdip, 3, 102.5, 78.5},  // 3 kHz and 750 Hz
+      {"low boom", V_BASS, &Note::lowdip, 3, 31.3, 55.3},  // 50 Hz and 200 Hz
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const double pitch : {c.centre, c.far}) {
+      Note n{0, 1.0, pitch, 0.8, c.voice};
+      std::vector<float> open(note_frames(n)), cut(note_frames(n));
+      render_note(n, open, 7);
+      n.*c.field = c.db;
+      render_note(n, cut, 7);
+      const double f = 440 * std::pow(2.0, (pitch - 69) / 12.0);
+      const double got = 10 * std::log10(power_at(cut, f, 0.2, 0.8) / power_at(open, f, 0.2, 0.8));
+      if (pitch == c.centre)
+        EXPECT_NEAR(-c.db, got, 0.6) << "at " << f << " Hz";
+      else
+        EXPECT_GT(got, -1.0) << "at " << f << " Hz";
+    }
+  }
 }
 
 // A crash rings at pitches of its own under the hiss, across the spectrum, and

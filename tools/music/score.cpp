@@ -540,10 +540,22 @@ static bool in_section(Reader &r, const std::vector<std::string> &w)
     s.wide = v;
     return true;
   }
-  if ((k == "sub" || k == "lowpass" || k == "middip") && w.size() == 2) {
+  if ((k == "sub" || k == "lowpass" || k == "middip" || k == "bodycut" || k == "presdip" ||
+       k == "lowdip") && w.size() == 2) {
     if (!number(w[1], v) || v < 0)
       return fail(r, k + " takes a number, 0 or more");
-    (k == "sub" ? s.sub : k == "lowpass" ? s.lowpass : s.middip) = v;
+    (k == "sub"       ? s.sub
+     : k == "lowpass" ? s.lowpass
+     : k == "middip"  ? s.middip
+     : k == "bodycut" ? s.bodycut
+     : k == "presdip" ? s.presdip
+                      : s.lowdip) = v;
+    return true;
+  }
+  if (k == "leadgain" && w.size() == 2) {
+    if (!number(w[1], v) || v < -24 || v > 12)
+      return fail(r, "leadgain takes decibels from -24 to 12");
+    s.leadgain = v;
     return true;
   }
   if ((k == "lead" || k == "counter" || k == "double") && (w.size() == 2 || w.size() == 3))
@@ -569,8 +581,8 @@ static bool in_section(Reader &r, const std::vector<std::string> &w)
     return true;
   }
   return fail(
-      r, "in a section: phrases, transpose, level, wide, sub, lowpass, middip, lead, double, counter, pad, "
-         "bass, arp, drums or enter");
+      r, "in a section: phrases, transpose, level, wide, sub, lowpass, middip, bodycut, presdip, lowdip, "
+         "leadgain, lead, double, counter, pad, bass, arp, drums or enter");
 }
 
 // '#' opens a comment at the start of a word; inside one it is a sharp.
@@ -793,7 +805,7 @@ static void play_line(Arranger &a, const Section &s, double t, const std::string
   melodic_voice(vname, v);
   const int shift = s.transpose + (!lead ? s.counter_octave : copy ? s.doubled_octave : s.lead_octave);
   const std::string key = line + (copy ? "+" : "");
-  const double gain = copy ? 0.6 : 1.0;
+  const double gain = copy ? 0.6 : lead ? std::pow(10.0, s.leadgain / 20) : 1.0;
   for (const Written &w : written) {
     double start = when(a, t, w.beat);
     double end = when(a, t, w.beat + w.beats);
@@ -982,6 +994,12 @@ static bool arrange_section(Arranger &a, const Section &s, double &t, std::strin
       n.lowpass = s.lowpass;
     if (n.voice == V_UKE || n.voice == V_MALLET)
       n.middip = s.middip;
+    if (n.voice == V_PAD)
+      n.bodycut = s.bodycut;
+    if (n.voice == V_BASS || n.voice == V_KICK || n.voice == V_DROP)
+      n.lowdip = s.lowdip;
+    if (n.voice == V_BELL || n.voice == V_WHISTLE || n.voice == V_MALLET || n.voice == V_UKE)
+      n.presdip = s.presdip;
   }
   return true;
 }

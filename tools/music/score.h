@@ -38,6 +38,9 @@ struct Note {
   double sub = 0;      // bass only: a sine an octave under it at this level, 0 = none
   double lowpass = 0;  // Hz where a darkened section rolls its tune off, 0 = open
   double middip = 0;   // dB taken out around 900 Hz, where strums and mallets crowd the tune
+  double bodycut = 0;  // pad only: dB taken out around 225 Hz, where a thin section's pad turns to murk
+  double presdip = 0;  // dB taken out around 3 kHz, where a full section's tune and strums turn hard
+  double lowdip = 0;   // bass, kick and drop: dB taken out around 50 Hz, where a driving section booms
 };
 
 // A chord: root pitch class and its tones as semitones above the root.
@@ -91,6 +94,10 @@ struct Section {
   double sub = 0;      // see Note::sub
   double lowpass = 0;  // Hz, the section's bell, whistle and mallet notes; see Note::lowpass
   double middip = 0;   // dB, the section's strums and mallets; see Note::middip
+  double bodycut = 0;  // dB, the section's pad; see Note::bodycut
+  double lowdip = 0;   // dB, the section's bass, kick and drop; see Note::lowdip
+  double presdip = 0;  // dB, the section's bell, whistle, mallet and strum notes; see Note::presdip
+  double leadgain = 0; // dB added to the lead line (not its doubling), to lift a thin section's tune
   std::string lead = "bell";     // voice that plays the phrases' lead line, or "none"
   int lead_octave = 0;           // semitones added to the lead line
   std::string doubled = "none";  // a second voice on the lead line

@@ -572,6 +572,12 @@ void render_note(const Note &n, std::vector<float> &out, uint32_t seed)
     high_shelf(out, 6000, MIX[n.voice].air);
   if (n.middip > 0)
     notch(out, 900, n.middip);
+  if (n.bodycut > 0)
+    dip(out, 225, n.bodycut);
+  if (n.presdip > 0)
+    dip(out, 3000, n.presdip);
+  if (n.lowdip > 0)
+    dip(out, 50, n.lowdip);
   if (n.lowpass > 0) {
     low_pass(out, n.lowpass);
     low_pass(out, n.lowpass);
@@ -707,6 +713,8 @@ static const double WIDE_PAN = 0.9, WIDE_ROOM = 2.5, WIDE_GAIN = 0.5;
 // Chord tones below G3 (about 196 Hz) are not thrown at all; from there the
 // throw grows to its full width over seven semitones.
 static const double WIDE_LOW = 55, WIDE_RAMP = 7;
+// How far a fully wide section moves the shaker and tambourine out from their places.
+static const double WIDE_JINGLE = 0.6;
 
 // Every note rendered alone, then placed, panned and sent by its voice's mix;
 // the pad ducked under the lead, the bass under the kick.
@@ -738,6 +746,8 @@ static void mix_notes(const std::vector<Note> &notes, uint32_t seed, Sends &to)
       room_send *= 1 + WIDE_ROOM * throw_;
       g *= 1 + WIDE_GAIN * throw_;
     }
+    if (n.wide > 0 && (n.voice == V_SHAKER || n.voice == V_TAMB))
+      pan += (pan < 0 ? -WIDE_JINGLE : WIDE_JINGLE) * n.wide;  // the jingles move out to their sides
     const double pl = std::cos((pan + 1) * PI / 4), pr = std::sin((pan + 1) * PI / 4);
     const std::vector<float> *duck = n.voice == V_PAD ? &lead : n.voice == V_BASS ? &kick : nullptr;
     const double depth = n.voice == V_PAD ? PAD_DUCK : BASS_DUCK;
