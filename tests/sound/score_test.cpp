@@ -565,6 +565,37 @@ TEST(Synth, WideSectionsKeepLowChordTonesInTheMiddle)
   EXPECT_LT(side_over_mid_db(low, 1), -8);
 }
 
+// A wide section moves the shaker and the tambourine out to their own sides:
+// the shaker further right, the tambourine further left.
+TEST(Synth, WideSectionsMoveTheJinglesOut)
+{
+  auto right_over_left_db = [](Voice v, double wide) {
+    std::vector<Note> notes;
+    for (int i = 0; i < 8; i++)
+      notes.push_back(Note{0.25 * i, 0.125, 0, 0.8, v, wide});
+    MixOptions opt;
+    opt.seconds = 3;
+    const Stereo mix = render(notes, opt);
+    double l = 0, r = 0;
+    for (size_t i = 0; i < mix.left.size(); i++) {
+      l += (double)mix.left[i] * mix.left[i];
+      r += (double)mix.right[i] * mix.right[i];
+    }
+    return 10 * std::log10(r / l);
+  };
+  const struct {
+    const char *what;
+    Voice voice;
+    double side;  // +1 right, -1 left
+  } cases[] = {{"shaker", V_SHAKER, 1}, {"tambourine", V_TAMB, -1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const double narrow = c.side * right_over_left_db(c.voice, 0), wide = c.side * right_over_left_db(c.voice, 1);
+    EXPECT_GT(narrow, 0) << "not on its own side when narrow";
+    EXPECT_GT(wide, narrow + 3) << "not moved out in a wide section";
+  }
+}
+
 // ---- the voices' character, measured on single notes ----
 
 static std::vector<float> one_note(Voice v, double pitch, double length)
