@@ -1175,6 +1175,9 @@ def build():
              for c in [(x, y)] + list(neighbours(x, y))}
     fixed |= {(x, y) for hx, hy, w, h, _ in HOLLOWS for y in range(hy, hy + h) for x in range(hx, hx + w)}
     even_out_dashes(land, types, heights, cliff, fixed)
+    # Little terraces, and thin ones stacked close above each other, merge
+    # into broader plateaus, so the lawns show fewer and longer contours.
+    merge_terraces(land, types, heights, cliff, fixed)
 
     # A rock lying level with the grass all round shows no face, only its
     # top, and reads as a paved ruin rather than an outcrop: it becomes a
@@ -1289,6 +1292,125 @@ def even_out_dashes(land, types, heights, cliff, fixed):
         for change in changes:
             if attempt(change, before):
                 break
+
+
+def lawn_contours(land, types, heights):
+    """The banks facing the viewer that show on open ground (grass or
+    flowers), as lines: cells of bank joined in any direction (a wood's
+    bank shows trunks, not turf, so it carries no line on). Returns the lines that are short (at most
+    three cells) and the lines that run within two cells of another line, one
+    above the other, as two thin terraces where one rise would read better."""
+    banks = {(x, y) for y in range(ROWS - 1) for x in range(COLS)
+             if types[y][x] in (GRASS, FLOWERS) and step_cell(land, heights, x, y)}
+    label = {}
+    lines = []
+    for cell in sorted(banks):
+        if cell in label:
+            continue
+        label[cell] = len(lines)
+        line, stack = [], [cell]
+        while stack:
+            x, y = stack.pop()
+            line.append((x, y))
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    n = (x + dx, y + dy)
+                    if n in banks and n not in label:
+                        label[n] = len(lines)
+                        stack.append(n)
+        lines.append(line)
+    short, stacked = [], []
+    for i, line in enumerate(lines):
+        if len(line) <= 3:
+            short.append(line)
+        elif any(label.get((x, y + dy), i) != i for x, y in line for dy in (-2, -1, 1, 2)):
+            stacked.append(line)
+    return short, stacked
+
+
+def ramp(land, heights, cliff, hills, change, fixed, most):
+    """The change {cell: height} grown so that walkers can still climb every
+    slope round it: each neighbour left too far above or below a changed cell
+    follows it by as little as it must, and so on outward, as a ramp. None if
+    it would touch a fixed cell, a cliff or the water's edge, or spread
+    beyond most cells."""
+    new = dict(change)
+    queue = list(change)
+    while queue:
+        x, y = queue.pop()
+        if (x, y) in fixed or cliff[y][x] or not land[y][x]:
+            return None
+        v = new[(x, y)]
+        for nx, ny in neighbours(x, y):
+            if not land[ny][nx]:
+                continue
+            h = new.get((nx, ny), heights[ny][nx])
+            if ny == y + 1:
+                lo, hi = v - south_drop(hills, x, y), v + 1
+            elif ny == y - 1:
+                lo, hi = v - 1, v + south_drop(hills, nx, ny)
+            else:
+                lo, hi = v - 1, v + 1
+            if h < lo or h > hi:
+                if cliff[ny][nx]:
+                    continue
+                new[(nx, ny)] = min(max(h, lo), hi)
+                queue.append((nx, ny))
+                if len(new) > most:
+                    return None
+    return new
+
+def merge_terraces(land, types, heights, cliff, fixed):
+    """Gathers the lawn's little terraces into broader plateaus: for each
+    short bank line, and each line with another just above or below it, the
+    level ground below it rises to its top or the shelf above it comes down
+    to its foot. A change stands only if every slope still suits walkers,
+    there are fewer such lines, and no more lone cells, lone dashes or steep
+    edges than before. Where the new level would leave a slope too steep
+    to climb beside it, the ground round it follows as a ramp."""
+    hills = hill_zone()
+
+    def score():
+        short, stacked = lawn_contours(land, types, heights)
+        return (len(short), len(stacked), len(lawn_dashes(land, types, heights)),
+                len(lone_cells(land, heights)), len(check_slopes(land, heights)))
+
+    def better(after, before):
+        return after[0] <= before[0] and after[0] + after[1] < before[0] + before[1] and \
+            all(a <= b for a, b in zip(after[2:], before[2:]))
+
+    for _ in range(3):
+        changed = False
+        short, stacked = lawn_contours(land, types, heights)
+        for line in short + stacked:
+            before = score()
+            for x, y in sorted(line):
+                if not step_cell(land, heights, x, y):
+                    continue
+                top, low = heights[y][x], heights[y + 1][x]
+                changes = []
+                for cells, v in (([(x, y + 1)], top), ([(x, y)], low)):
+                    pocket = level_pocket(land, heights, cells, 40)
+                    if pocket is not None:
+                        changes.append({c: v for c in pocket})
+                done = False
+                for change in changes:
+                    change = ramp(land, heights, cliff, hills, change, fixed, 60)
+                    if change is None:
+                        continue
+                    old = {(cx, cy): heights[cy][cx] for cx, cy in change}
+                    for (cx, cy), v in change.items():
+                        heights[cy][cx] = v
+                    if all(fits(land, heights, cliff, hills, cx, cy, v) for (cx, cy), v in change.items()) and \
+                            better(score(), before):
+                        done = changed = True
+                        break
+                    for (cx, cy), h in old.items():
+                        heights[cy][cx] = h
+                if done:
+                    break
+        if not changed:
+            return
 
 
 def lawn_room(types):
