@@ -290,6 +290,12 @@ def shape_land():
         for dy in range(-1, 4):
             for dx in range(-1, 4):
                 land[sy + dy][sx + dx] = True
+        # The office rises several cells' worth above its yard and hides the
+        # ground behind it, so the land runs on well north of the site: a
+        # beach shows between the office and the sea, not water at its back.
+        for dy in range(-5, -1):
+            for dx in range(3):
+                land[sy + dy][sx + dx] = True
     # Sea is what the border reaches; any other pocket of water fills in.
     sea = distance_field([(x, y) for y in range(ROWS) for x in range(COLS)
                           if (x in (0, COLS - 1) or y in (0, ROWS - 1)) and not land[y][x]])
