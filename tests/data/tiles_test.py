@@ -66,7 +66,7 @@ SEA_WAVE_LENGTH = (6, 9)
 # One flower picture covers a whole meadow: fewer blooms than this, or bigger ones,
 # show it as a grid of blossoms.
 FLOWER_BLOOMS = 6
-BLOOM_PIXELS = 2
+BLOOM_PIXELS = 4
 FLOWER_COLOURS = 3
 # Waves whose middles are this close across the cell stand one above the other in columns.
 SEA_STAGGER = 2
