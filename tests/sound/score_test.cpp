@@ -466,10 +466,12 @@ TEST(ScoreReader, LeadGainLiftsOnlyTheLead)
   EXPECT_NE(std::string::npos, err.find("leadgain takes decibels")) << err;
 }
 
-// Each camera cut is led in by a swell and a rising conga run over the beat
-// before it, scaled by its section's level; a cut that a written swell
-// already leads into gets no second one.
-TEST(ScoreReader, CutsAreLedInByASwellAndARun)
+// Every second camera cut is led in by a fill over the beat before it, scaled
+// by its section's level; the fills take turns (a swell under a rising conga
+// run, a swell under a rising shaker, a two-stroke conga pickup), each ends on
+// the cut's bar line, and a cut that a written swell already leads into gets
+// no second one.
+TEST(ScoreReader, EverySecondCutIsLedInByAFillInTurn)
 {
   const char *text = R"(tempo 120
 drum sw swell x...............
@@ -480,12 +482,12 @@ phrase w
   chords | C |
   lead   | c5:4 |
   drums  | sw |
-cuts 2 2 6 0.5
+cuts 2 2 14 0.5
 section one at 0
   phrases p p
   level 0.8
 section two at 4
-  phrases w p
+  phrases p p w p p p
 )";
   Score s;
   std::vector<Note> notes;
@@ -493,21 +495,22 @@ section two at 4
   std::string err;
   ASSERT_TRUE(parse_score(text, s, err)) << err;
   ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
-  // cuts at 2, 4 and 6 s (the swell into 4 s falls in section one, at 0.8);
-  // the written swell from 4 s leads into 6 s
+  // the cuts at 4, 8 and 12 s get nothing; the written swell from 8 s leads
+  // into 10 s, so the fill after the shaker's (into 6 s) is the pickup into 14 s
   const struct {
     double cut;
-    int swells, congas;
+    int swells, congas, shakers;
     double level;
-  } want[] = {{2, 1, 4, 0.4}, {4, 1, 4, 0.4}, {6, 1, 0, 0}};
+  } want[] = {{2, 1, 4, 0, 0.4}, {4, 0, 0, 0, 0},   {6, 1, 0, 4, 0.5}, {8, 0, 0, 0, 0},
+              {10, 1, 0, 0, 1},  {12, 0, 0, 0, 0}, {14, 0, 2, 0, 0.5}};
   for (auto &w : want) {
     SCOPED_TRACE(w.cut);
-    int swells = 0, congas = 0;
-    double last = 0;
+    int swells = 0, congas = 0, shakers = 0;
+    double last_conga = 0, last_shaker = 0, end = 0;
     for (const Note &n : notes) {
       if (n.voice == V_SWELL && std::fabs(n.start + n.length - w.cut) < 1e-9) {
         swells++;
-        if (w.congas > 0) {
+        if (w.congas + w.shakers > 0) {
           EXPECT_DOUBLE_EQ(w.level, n.velocity) << "the cut's swell is not at its section's level";
         }
       }
@@ -515,12 +518,24 @@ section two at 4
         continue;
       if (n.voice == V_CONGA_HI || n.voice == V_CONGA_LO) {
         congas++;
-        EXPECT_GT(n.velocity, last) << "the run does not rise";
-        last = n.velocity;
+        EXPECT_GT(n.velocity, last_conga) << "the run does not rise";
+        EXPECT_LE(n.velocity, w.level) << "a stroke is louder than its fill";
+        last_conga = n.velocity;
+        end = std::max(end, n.start + n.length);
+      }
+      if (n.voice == V_SHAKER) {
+        shakers++;
+        EXPECT_GT(n.velocity, last_shaker) << "the shaker does not rise";
+        last_shaker = n.velocity;
+        end = std::max(end, n.start + n.length);
       }
     }
     EXPECT_EQ(w.swells, swells);
     EXPECT_EQ(w.congas, congas);
+    EXPECT_EQ(w.shakers, shakers);
+    if (w.congas + w.shakers > 0) {
+      EXPECT_NEAR(w.cut, end, 1e-9) << "the fill does not end on the cut's bar line";
+    }
   }
 }
 

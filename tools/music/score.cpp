@@ -1004,16 +1004,22 @@ static bool arrange_section(Arranger &a, const Section &s, double &t, std::strin
   return true;
 }
 
-// A swell and a run on the high conga over the beat before each camera cut,
-// so the picture's cut lands on a lift in the music; a cut that a written
-// swell already leads into keeps that one alone.
+// A fill over the beat before every second camera cut (the first, the third,
+// ...; most sections turn on those), so the picture's cut lands on a lift in
+// the music without every two bars sounding alike. The fills take turns: a
+// swell under a rising conga run, the swell under a shaker alone, then a
+// two-stroke conga pickup; each ends on the cut's bar line. A cut that a
+// written swell already leads into keeps that one alone.
 static void mark_cuts(Arranger &a, const std::vector<Placed> &placed)
 {
   const Score &sc = a.score;
   if (sc.cut_every <= 0 || sc.cut_level <= 0)
     return;
   const size_t written = a.notes.size();
-  for (double cut = sc.cut_first; cut <= sc.cut_last + 1e-9; cut += sc.cut_every) {
+  int index = 0, fired = 0;
+  for (double cut = sc.cut_first; cut <= sc.cut_last + 1e-9; cut += sc.cut_every, index++) {
+    if (index % 2)
+      continue;
     const double from = cut - a.beat_s;
     bool led = false;
     for (size_t i = 0; i < written && !led; i++)
@@ -1021,11 +1027,27 @@ static void mark_cuts(Arranger &a, const std::vector<Placed> &placed)
     for (size_t k = 0; k < placed.size() && !led && from >= 0; k++)
       if (placed[k].start <= from + 1e-9 && from < placed[k].end - 1e-9) {
         const double v = sc.cut_level * sc.sections[k].level;
-        a.notes.push_back(Note{from, a.beat_s, 0, v, V_SWELL});
-        static const double run[4] = {0.3, 0.38, 0.46, 0.55};
-        for (int i = 0; i < 4; i++)
-          a.notes.push_back(Note{from + i * a.step_s + (i % 2 ? sc.swing * a.step_s : 0), a.step_s, 0,
-                                 v * run[i], i < 3 ? V_CONGA_HI : V_CONGA_LO});
+        auto at = [&](int step) { return from + step * a.step_s + (step % 2 ? sc.swing * a.step_s : 0); };
+        switch (fired++ % 3) {
+        case 0: {
+          a.notes.push_back(Note{from, a.beat_s, 0, v, V_SWELL});
+          static const double run[4] = {0.3, 0.38, 0.46, 0.55};
+          for (int i = 0; i < 4; i++)
+            a.notes.push_back(Note{at(i), a.step_s, 0, v * run[i], i < 3 ? V_CONGA_HI : V_CONGA_LO});
+          break;
+        }
+        case 1: {
+          a.notes.push_back(Note{from, a.beat_s, 0, v, V_SWELL});
+          static const double shake[4] = {0.2, 0.26, 0.33, 0.4};
+          for (int i = 0; i < 4; i++)
+            a.notes.push_back(Note{at(i), a.step_s, 0, v * shake[i], V_SHAKER});
+          break;
+        }
+        default:
+          a.notes.push_back(Note{at(2), a.step_s, 0, v * 0.4, V_CONGA_HI});
+          a.notes.push_back(Note{at(3), a.step_s, 0, v * 0.5, V_CONGA_LO});
+          break;
+        }
       }
   }
 }

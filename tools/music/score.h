@@ -123,7 +123,7 @@ struct Score {
   uint32_t seed = 1;
   double master_lufs = 0;       // integrated loudness to master to; 0 = level to the peak instead
   double master_ceiling = -1;   // the master's peak ceiling, dBFS
-  // The camera's cuts, each marked by a swell over the beat before it:
+  // The camera's cuts, every second one led in by a fill over the beat before it:
   // the first at cut_first s, then every cut_every s up to cut_last s, at
   // cut_level times the level of the section the swell falls in. 0 = no cuts.
   double cut_first = 0, cut_every = 0, cut_last = 0, cut_level = 0;
