@@ -67,6 +67,17 @@ section two at 1
   double whistle -12
 )";
 
+// Reads a score and lays it out: an empty string, or what went wrong.
+static std::string read_and_arrange(const std::string &text, Score &s, std::vector<Note> &notes, std::vector<Placed> &placed)
+{
+  std::string err;
+  if (!parse_score(text, s, err))
+    return "reading: " + err;
+  if (!arrange(s, notes, placed, err))
+    return "arranging: " + err;
+  return "";
+}
+
 // A strum on the beat goes down the strings (lowest first); a soft one
 // between the beats comes back up (highest first), lighter.
 TEST(ScoreReader, StrumsDownOnTheBeatAndUpBetween)
@@ -74,11 +85,9 @@ TEST(ScoreReader, StrumsDownOnTheBeatAndUpBetween)
   Score s;
   std::vector<Note> notes;
   std::vector<Placed> placed;
-  std::string err;
   const std::string text = "tempo 120\narp a S.s.s...........\nphrase p\n  chords | C |\n  lead | r:4 |\n"
                            "section one at 0\n  phrases p\n  arp a uke\n";
-  ASSERT_TRUE(parse_score(text, s, err)) << err;
-  ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
+  ASSERT_EQ("", read_and_arrange(text, s, notes, placed));
   std::vector<std::vector<const Note *>> strums(3);  // sixteenths 0, 2 and 4
   for (const Note &n : notes)
     if (n.voice == V_UKE) {
@@ -117,11 +126,9 @@ TEST(ScoreReader, StrumsSitUnderTheTuneOnThreeStrings)
     Score s;
     std::vector<Note> notes;
     std::vector<Placed> placed;
-    std::string err;
     const std::string text = std::string("tempo 120\narp a S...............\nphrase p\n  chords | ") + c.chord +
                              " |\n  lead | r:4 |\nsection one at 0\n  phrases p\n  arp a uke\n";
-    ASSERT_TRUE(parse_score(text, s, err)) << err;
-    ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
+    ASSERT_EQ("", read_and_arrange(text, s, notes, placed));
     int strings = 0;
     bool root = false;
     for (const Note &n : notes)
@@ -179,9 +186,7 @@ TEST(ScoreReader, LaysNotesOnTheClock)
   Score s;
   std::vector<Note> notes;
   std::vector<Placed> placed;
-  std::string err;
-  ASSERT_TRUE(parse_score(GOOD_SCORE, s, err)) << err;
-  ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
+  ASSERT_EQ("", read_and_arrange(GOOD_SCORE, s, notes, placed));
   ASSERT_EQ(2u, placed.size());
   EXPECT_DOUBLE_EQ(1.0, placed[0].end);
   EXPECT_DOUBLE_EQ(5.0, placed[1].end);
@@ -377,9 +382,7 @@ TEST(ScoreReader, WideSectionMarksItsOwnNotes)
   Score s;
   std::vector<Note> notes;
   std::vector<Placed> placed;
-  std::string err;
-  ASSERT_TRUE(parse_score(text, s, err)) << err;
-  ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
+  ASSERT_EQ("", read_and_arrange(text, s, notes, placed));
   int wide = 0, pads = 0;
   for (const Note &n : notes) {
     EXPECT_DOUBLE_EQ(n.start >= 1.0 ? 0.5 : 0.0, n.wide) << "note at " << n.start << " s";
@@ -404,9 +407,7 @@ TEST(ScoreReader, SectionToneReachesItsOwnVoices)
   Score s;
   std::vector<Note> notes;
   std::vector<Placed> placed;
-  std::string err;
-  ASSERT_TRUE(parse_score(text, s, err)) << err;
-  ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
+  ASSERT_EQ("", read_and_arrange(text, s, notes, placed));
   int subs = 0, dark = 0, dipped = 0, thinned = 0, eased = 0, low = 0;
   for (const Note &n : notes) {
     const bool two = n.start >= 1.0;
@@ -442,8 +443,7 @@ TEST(ScoreReader, LeadGainLiftsOnlyTheLead)
     Score s;
     std::vector<Note> notes;
     std::vector<Placed> placed;
-    std::string err;
-    EXPECT_TRUE(parse_score(text, s, err) && arrange(s, notes, placed, err)) << err;
+    EXPECT_EQ("", read_and_arrange(text, s, notes, placed));
     return notes;
   };
   const std::vector<Note> plain = arranged(""), lifted = arranged("\n  leadgain 6");
@@ -492,9 +492,7 @@ section two at 4
   Score s;
   std::vector<Note> notes;
   std::vector<Placed> placed;
-  std::string err;
-  ASSERT_TRUE(parse_score(text, s, err)) << err;
-  ASSERT_TRUE(arrange(s, notes, placed, err)) << err;
+  ASSERT_EQ("", read_and_arrange(text, s, notes, placed));
   // the cuts at 4, 8 and 12 s get nothing; the written swell from 8 s leads
   // into 10 s, so the fill after the shaker's (into 6 s) is the pickup into 14 s
   const struct {
